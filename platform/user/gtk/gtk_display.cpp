@@ -1,0 +1,454 @@
+#include "platform/user/gtk/gtk_display.h"
+
+#include "platform/user/gtk/desktop_input.h"
+#include "platform/user/gtk/desktop_window.h"
+#include "platform/user/gtk/serial_worker.h"
+#include "platform/user/input.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace zv::user::gtk {
+namespace {
+
+// Pixels a window thread presented, waiting for the display thread to show them.
+struct PresentedPixels {
+    cairo_surface_t* pixels = nullptr; // what the window shows; its own copy
+    cairo_region_t* damage = nullptr;  // not drawn on the screen yet
+    ~PresentedPixels()
+    {
+        if (pixels)
+            cairo_surface_destroy(pixels);
+        if (damage)
+            cairo_region_destroy(damage);
+    }
+};
+
+// Copies `area` of the surface (inside it) into the image, both of the same size.
+void CopyArea(const gdi::Surface& from, cairo_surface_t* to, const RECT& area)
+{
+    cairo_surface_flush(to);
+    unsigned char* data = cairo_image_surface_get_data(to);
+    const int stride = cairo_image_surface_get_stride(to);
+    const bool sameLayout = from.Format() == gdi::PixelFormat::Bgrx32;
+    for (int y = area.top; y < area.bottom; ++y) {
+        unsigned char* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        if (sameLayout) {
+            // Our 32-bit surfaces hold blue, green, red, unused: cairo's RGB24 on this machine.
+            std::memcpy(row + static_cast<std::size_t>(area.left) * 4,
+                        from.Row(y) + static_cast<std::size_t>(area.left) * 4,
+                        static_cast<std::size_t>(area.right - area.left) * 4);
+            continue;
+        }
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF c = from.GetPixel(x, y);
+            const std::uint32_t pixel = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+            std::memcpy(row + static_cast<std::size_t>(x) * 4, &pixel, 4);
+        }
+    }
+    cairo_surface_mark_dirty_rectangle(to, area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+// The desktop's shape for a standard cursor.
+const char* CursorName(unsigned id)
+{
+    switch (id) {
+    case 32513: return "text";
+    case 32514: return "wait";
+    case 32515: return "crosshair";
+    case 32642: return "nwse-resize";
+    case 32643: return "nesw-resize";
+    case 32644: return "ew-resize";
+    case 32645: return "ns-resize";
+    case 32646: return "move";
+    case 32648: return "not-allowed";
+    case 32649: return "pointer";
+    case 32650: return "progress";
+    case 32651: return "help";
+    default: return "default";
+    }
+}
+
+class GtkDisplay final : public DisplayBackend, private DesktopWindows {
+public:
+    // Starts the display thread; false when GTK cannot open the display.
+    bool Start()
+    {
+        std::promise<bool> opened;
+        std::future<bool> result = opened.get_future();
+        std::thread([this, &opened] {
+            gdk_set_allowed_backends("x11");
+            if (!gtk_init_check(nullptr, nullptr)) {
+                opened.set_value(false);
+                return;
+            }
+            ReadMonitor();
+            g_signal_connect_swapped(gdk_screen_get_default(), "size-changed", G_CALLBACK(+[](GtkDisplay* self) {
+                                         self->ReadMonitor();
+                                     }),
+                                     this);
+            opened.set_value(true);
+            gtk_main();
+        }).detach();
+        return result.get();
+    }
+
+    const char* Name() const override { return "gtk"; }
+
+    SIZE ScreenSize() override
+    {
+        std::lock_guard lock(m_mutex);
+        return SIZE{m_screen.right - m_screen.left, m_screen.bottom - m_screen.top};
+    }
+
+    RECT WorkArea() override
+    {
+        std::lock_guard lock(m_mutex);
+        return m_workArea;
+    }
+
+    void Arrange(const std::vector<TopLevelPlacement>& topFirst) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_placements = topFirst;
+        ScheduleLocked(m_arrangeDue, &GtkDisplay::ApplyArrangement);
+    }
+
+    void Present(HWND hwnd, const gdi::Surface& surface, const RECT& area) override
+    {
+        std::lock_guard lock(m_mutex);
+        // A late present of a window already forgotten would bring it back.
+        if (std::none_of(m_placements.begin(), m_placements.end(),
+                         [hwnd](const TopLevelPlacement& p) { return p.hwnd == hwnd; }))
+            return;
+        std::unique_ptr<PresentedPixels>& presented = m_presented[hwnd];
+        if (!presented)
+            presented = std::make_unique<PresentedPixels>();
+        const int width = surface.Width();
+        const int height = surface.Height();
+        RECT copied = gdi::IntersectRects(area, surface.Bounds());
+        if (!presented->pixels || cairo_image_surface_get_width(presented->pixels) != width ||
+            cairo_image_surface_get_height(presented->pixels) != height) {
+            if (presented->pixels)
+                cairo_surface_destroy(presented->pixels);
+            presented->pixels = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+            copied = surface.Bounds();
+        }
+        if (copied.right <= copied.left || copied.bottom <= copied.top)
+            return;
+        CopyArea(surface, presented->pixels, copied);
+        const cairo_rectangle_int_t damaged{copied.left, copied.top, copied.right - copied.left,
+                                            copied.bottom - copied.top};
+        if (!presented->damage)
+            presented->damage = cairo_region_create();
+        cairo_region_union_rectangle(presented->damage, &damaged);
+        ScheduleLocked(m_drawDue, &GtkDisplay::QueueDraws);
+    }
+
+    void Forget(HWND hwnd) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_presented.erase(hwnd);
+        std::erase_if(m_placements, [hwnd](const TopLevelPlacement& p) { return p.hwnd == hwnd; });
+        ScheduleLocked(m_arrangeDue, &GtkDisplay::ApplyArrangement);
+    }
+
+    void ShowCursorShape(HCURSOR cursor) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_cursor = cursor;
+        ScheduleLocked(m_cursorDue, &GtkDisplay::ApplyCursor);
+    }
+
+    bool AskCommonDialog(CommonDialogRequest&) override
+    {
+        // The desktop's own choosers are not offered yet: the user sees the dialog cancelled.
+        return false;
+    }
+
+private:
+    using Job = void (GtkDisplay::*)();
+
+    // Runs the job once on the display thread, however often it is asked for before it runs.
+    void ScheduleLocked(bool& due, Job job)
+    {
+        if (due)
+            return;
+        due = true;
+        struct Call {
+            GtkDisplay* self;
+            Job job;
+        };
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            +[](gpointer data) -> gboolean {
+                const Call* call = static_cast<Call*>(data);
+                (call->self->*call->job)();
+                return G_SOURCE_REMOVE;
+            },
+            new Call{this, job}, +[](gpointer data) { delete static_cast<Call*>(data); });
+    }
+
+    void ReadMonitor()
+    {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor)
+            monitor = gdk_display_get_monitor(display, 0);
+        GdkRectangle geometry{0, 0, 0, 0};
+        GdkRectangle work{0, 0, 0, 0};
+        if (monitor) {
+            gdk_monitor_get_geometry(monitor, &geometry);
+            gdk_monitor_get_workarea(monitor, &work);
+        }
+        std::lock_guard lock(m_mutex);
+        m_screen = RECT{geometry.x, geometry.y, geometry.x + geometry.width, geometry.y + geometry.height};
+        m_workArea = RECT{work.x, work.y, work.x + work.width, work.y + work.height};
+    }
+
+    // Display thread: the windows as the window system last arranged them.
+    void ApplyArrangement()
+    {
+        std::vector<TopLevelPlacement> placements;
+        {
+            std::lock_guard lock(m_mutex);
+            m_arrangeDue = false;
+            placements = m_placements;
+        }
+        std::erase_if(m_windows, [&](const auto& entry) {
+            const bool kept = std::any_of(placements.begin(), placements.end(),
+                                          [&](const TopLevelPlacement& p) { return p.hwnd == entry.first; });
+            if (!kept)
+                gtk_widget_destroy(entry.second->window);
+            return !kept;
+        });
+        std::vector<HWND> order;
+        // Bottom first, so that owners exist before the windows they own.
+        for (auto it = placements.rbegin(); it != placements.rend(); ++it) {
+            std::unique_ptr<DesktopWindow>& window = m_windows[it->hwnd];
+            if (!window)
+                window = MakeWindow(it->hwnd);
+            Place(*window, *it);
+            if (gtk_widget_get_visible(window->window))
+                order.push_back(it->hwnd);
+        }
+        if (order != m_stacking) {
+            for (HWND hwnd : order)
+                gdk_window_raise(gtk_widget_get_window(m_windows[hwnd]->window));
+            m_stacking = std::move(order);
+        }
+    }
+
+    std::unique_ptr<DesktopWindow> MakeWindow(HWND hwnd)
+    {
+        auto window = std::make_unique<DesktopWindow>();
+        window->hwnd = hwnd;
+        window->desktop = this;
+        window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // The program places its windows itself: the place asked for is the client area's.
+        gtk_window_set_gravity(GTK_WINDOW(window->window), GDK_GRAVITY_STATIC);
+        window->area = gtk_drawing_area_new();
+        gtk_container_add(GTK_CONTAINER(window->window), window->area);
+        g_signal_connect(window->area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, DesktopWindow* shown) {
+                             static_cast<GtkDisplay*>(shown->desktop)->Draw(*shown, cr);
+                             return TRUE;
+                         }),
+                         window.get());
+        g_signal_connect(window->window, "realize", G_CALLBACK(+[](GtkWidget*, DesktopWindow* shown) {
+                             static_cast<GtkDisplay*>(shown->desktop)->ApplyCursorTo(*shown);
+                         }),
+                         window.get());
+        ConnectInput(*window, m_worker);
+        gtk_widget_show(window->area);
+        return window;
+    }
+
+    // Display thread: one window where and as the window system wants it.
+    void Place(DesktopWindow& window, const TopLevelPlacement& placement)
+    {
+        GtkWindow* gtkWindow = GTK_WINDOW(window.window);
+        const TopLevelPlacement& was = window.applied;
+        const bool first = !window.placed;
+        if (first || was.caption != placement.caption)
+            gtk_window_set_title(gtkWindow, placement.caption.c_str());
+        if (first || was.captioned != placement.captioned)
+            gtk_window_set_decorated(gtkWindow, placement.captioned);
+        if (first || was.topmost != placement.topmost)
+            gtk_window_set_keep_above(gtkWindow, placement.topmost);
+        if (first || was.owner != placement.owner) {
+            auto owner = m_windows.find(placement.owner);
+            const bool owned = placement.owner && owner != m_windows.end() && owner->second;
+            gtk_window_set_transient_for(gtkWindow, owned ? GTK_WINDOW(owner->second->window) : nullptr);
+            gtk_window_set_skip_taskbar_hint(gtkWindow, owned);
+            gtk_window_set_skip_pager_hint(gtkWindow, owned);
+        }
+        const int width = std::max(1, static_cast<int>(placement.rect.right - placement.rect.left));
+        const int height = std::max(1, static_cast<int>(placement.rect.bottom - placement.rect.top));
+        if (first || was.sizable != placement.sizable || !SameRect(was.rect, placement.rect)) {
+            // The desktop keeps the size the program gave, unless the window has a sizing frame.
+            GdkGeometry hints{};
+            hints.min_width = placement.sizable ? 1 : width;
+            hints.min_height = placement.sizable ? 1 : height;
+            hints.max_width = placement.sizable ? G_MAXSHORT : width;
+            hints.max_height = placement.sizable ? G_MAXSHORT : height;
+            gtk_window_set_geometry_hints(gtkWindow, nullptr, &hints,
+                                          static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+            gtk_window_set_resizable(gtkWindow, placement.sizable);
+        }
+        if (first || !SameRect(was.rect, placement.rect)) {
+            window.requested.push_back(placement.rect);
+            if (window.requested.size() > 8)
+                window.requested.pop_front();
+            gtk_window_move(gtkWindow, placement.rect.left, placement.rect.top);
+            gtk_window_resize(gtkWindow, width, height);
+            gtk_widget_set_size_request(window.area, placement.sizable ? 1 : width, placement.sizable ? 1 : height);
+        }
+        // A minimised window stays mapped as far as we are concerned: the desktop shows its icon.
+        const bool shown = placement.visible || placement.minimised;
+        if (placement.minimised && !window.iconified)
+            gtk_window_iconify(gtkWindow);
+        if (shown && !gtk_widget_get_visible(window.window))
+            gtk_widget_show(window.window);
+        if (!placement.minimised && window.iconified && shown)
+            gtk_window_deiconify(gtkWindow);
+        if (!shown && gtk_widget_get_visible(window.window))
+            gtk_widget_hide(window.window);
+        window.applied = placement;
+        window.placed = true;
+    }
+
+    // Display thread: asks GTK to draw what was presented since the last time.
+    void QueueDraws()
+    {
+        std::lock_guard lock(m_mutex);
+        m_drawDue = false;
+        for (auto& [hwnd, presented] : m_presented) {
+            if (!presented->damage)
+                continue;
+            auto window = m_windows.find(hwnd);
+            GdkWindow* gdkWindow = window != m_windows.end() ? gtk_widget_get_window(window->second->area) : nullptr;
+            if (gdkWindow && gdk_window_is_viewable(gdkWindow)) {
+                // At once rather than at GTK's next frame: the program paints at its own pace.
+                GdkDrawingContext* context = gdk_window_begin_draw_frame(gdkWindow, presented->damage);
+                cairo_t* cr = gdk_drawing_context_get_cairo_context(context);
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                cairo_set_source_surface(cr, presented->pixels, 0, 0);
+                cairo_paint(cr);
+                gdk_window_end_draw_frame(gdkWindow, context);
+            }
+            cairo_region_destroy(presented->damage);
+            presented->damage = nullptr;
+        }
+    }
+
+    void Draw(const DesktopWindow& window, cairo_t* cr)
+    {
+        std::lock_guard lock(m_mutex);
+        auto presented = m_presented.find(window.hwnd);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (presented == m_presented.end() || !presented->second->pixels) {
+            // Nothing painted yet.
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_paint(cr);
+            return;
+        }
+        cairo_set_source_surface(cr, presented->second->pixels, 0, 0);
+        cairo_paint(cr);
+    }
+
+    GdkCursor* CursorFor(HCURSOR cursor)
+    {
+        unsigned id = 0;
+        if (!cursor)
+            id = 0;
+        else if (!IsStandardCursor(cursor, &id))
+            id = 32512;
+        GdkCursor*& made = m_cursors[id];
+        if (!made) {
+            GdkDisplay* display = gdk_display_get_default();
+            made = id == 0 ? gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR)
+                           : gdk_cursor_new_from_name(display, CursorName(id));
+            if (!made)
+                made = gdk_cursor_new_from_name(display, "default");
+        }
+        return made;
+    }
+
+    void ApplyCursorTo(const DesktopWindow& window)
+    {
+        HCURSOR cursor = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            cursor = m_cursor;
+        }
+        if (GdkWindow* gdkWindow = gtk_widget_get_window(window.window))
+            gdk_window_set_cursor(gdkWindow, CursorFor(cursor));
+    }
+
+    void ApplyCursor()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cursorDue = false;
+        }
+        for (const auto& [hwnd, window] : m_windows)
+            ApplyCursorTo(*window);
+    }
+
+    // DesktopWindows, for the input of the display thread.
+    RECT PlaceOf(HWND hwnd) const override
+    {
+        auto window = m_windows.find(hwnd);
+        return window != m_windows.end() ? window->second->applied.rect : RECT{};
+    }
+
+    bool AnyActive() const override
+    {
+        return std::any_of(m_windows.begin(), m_windows.end(),
+                           [](const auto& entry) { return gtk_window_is_active(GTK_WINDOW(entry.second->window)); });
+    }
+
+    std::mutex m_mutex;
+    // Under m_mutex: what window threads handed over.
+    std::vector<TopLevelPlacement> m_placements;
+    std::map<HWND, std::unique_ptr<PresentedPixels>> m_presented;
+    HCURSOR m_cursor = nullptr;
+    RECT m_screen{};
+    RECT m_workArea{};
+    bool m_arrangeDue = false;
+    bool m_drawDue = false;
+    bool m_cursorDue = false;
+
+    // Display thread only.
+    std::map<HWND, std::unique_ptr<DesktopWindow>> m_windows;
+    std::vector<HWND> m_stacking; // bottom first, as last raised
+    std::map<unsigned, GdkCursor*> m_cursors;
+
+    SerialWorker m_worker;
+};
+
+} // namespace
+
+DisplayBackend* OpenDisplay()
+{
+    static GtkDisplay* const display = [] () -> GtkDisplay* {
+        auto* made = new GtkDisplay();
+        if (made->Start())
+            return made;
+        std::fprintf(stderr, "GTK cannot open the display \"%s\"\n", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        delete made;
+        return nullptr;
+    }();
+    return display;
+}
+
+} // namespace zv::user::gtk
