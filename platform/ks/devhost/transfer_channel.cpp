@@ -101,7 +101,9 @@ NTSTATUS TransferChannel::Transfer(bool write, void* buffer, std::uint32_t lengt
     }
     const NTSTATUS reserved = Reserve(length, lost);
     if (!NT_SUCCESS(reserved)) return reserved;
-    if (write && length > 0) std::copy_n(static_cast<const unsigned char*>(buffer), length, m_buffer->Data());
+    // A read too starts from the caller's bytes: the driver works on the caller's buffer itself, so
+    // what it leaves alone must come back as it was, not as an earlier transfer left the shared one.
+    if (length > 0) std::copy_n(static_cast<const unsigned char*>(buffer), length, m_buffer->Data());
 
     const wire::TransferRequest request{{m_bufferId, length, 0}};
     ReceivedMessage reply;

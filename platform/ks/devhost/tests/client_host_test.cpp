@@ -205,6 +205,24 @@ TEST_F(HostedDeviceTest, AKilledClientLeavesTheOthersStreamingAndHoldsNoSlot)
     EXPECT_TRUE(allOpened);
 }
 
+// The main program reads ten flag bytes, the driver fills eight: the other two are the caller's
+// own, whatever the transfers before carried.
+TEST_F(HostedDeviceTest, AFlagsReadLeavesTheBytesTheDriverDoesNotFillAsTheCallerHadThem)
+{
+    auto connection = Open();
+    ASSERT_TRUE(connection);
+    Write(*connection, std::vector<unsigned char>(kFormat4Bytes, 0x5A));
+    for (const unsigned char mine : {0x00, 0xEE}) {
+        std::vector<unsigned char> flags(10, mine);
+        ULONG_PTR moved = 0;
+        ASSERT_EQ(connection->DeviceRead(flags.data(), static_cast<ULONG>(flags.size()), &moved), STATUS_SUCCESS);
+        EXPECT_EQ(moved, 10u);
+        EXPECT_EQ(std::vector<unsigned char>(flags.begin(), flags.begin() + 8), std::vector<unsigned char>(8, 0));
+        EXPECT_EQ(flags[8], mine);
+        EXPECT_EQ(flags[9], mine);
+    }
+}
+
 TEST_F(HostedDeviceTest, DevicePathsWorkUntilTheHostIsKilledThenFailAtOnceAndReopenANewHost)
 {
     InstallDevicePaths();
