@@ -100,12 +100,14 @@ bool CopyText(const std::string& text, LPSTR buffer, DWORD size, DWORD* required
     return true;
 }
 
-// Removes a device's records and its driver key. While its host runs (the driver is in use) the
-// host is left to serve its clients and the removal asks for a restart.
+// Removes a device's records and its driver key. While its host serves clients (the driver is in
+// use) the host is left to serve them and the removal asks for a restart; a host that only waits
+// out its idle time is ended.
 bool RemoveDevice(Member& member)
 {
     const auto driver = Key::Open(HKEY_LOCAL_MACHINE, InstanceKeyPath(member.instanceId)).String("Driver");
-    const bool inUse = zv::devhost::HostRunning(member.instanceId);
+    const bool inUse =
+        zv::devhost::HostRunning(member.instanceId) && !zv::devhost::StopHostIfIdle(member.instanceId);
     if (!zv::devhost::RemoveDeviceRecord(member.instanceId, !inUse)) {
         SetLastError(ERROR_NO_SUCH_DEVINST);
         return false;

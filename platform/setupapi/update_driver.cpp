@@ -61,7 +61,9 @@ BOOL UpdateDriverForDevices(LPCSTR hardwareId, LPCSTR fullInfPath, DWORD install
         if (!HasId(instance, hardwareId)) continue;
         any = true;
         if (!InstallDriverOnDevice(*inf, *driver, instance)) return FALSE;
-        reboot = reboot || zv::devhost::HostRunning(instance);
+        // A host that serves clients keeps the old driver until it ends; an idle one is ended, so
+        // the next client starts the new driver.
+        reboot = reboot || (zv::devhost::HostRunning(instance) && !zv::devhost::StopHostIfIdle(instance));
     }
     if (!any) {
         SetLastError(ERROR_NO_SUCH_DEVINST);

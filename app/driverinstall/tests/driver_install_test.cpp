@@ -209,6 +209,23 @@ TEST_F(DriverInstallTest, RemovingAnIdleDeviceNeedsNoRestart)
     EXPECT_TRUE(zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory).empty());
 }
 
+// A host whose last client has gone waits out its idle time before it ends; it is not in use.
+TEST_F(DriverInstallTest, RemovingADeviceWhoseHostOnlyIdlesEndsTheHostWithoutARestart)
+{
+    ASSERT_EQ(1, InstallDriver(nullptr, config));
+    const auto interfaces = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
+    ASSERT_EQ(1u, interfaces.size());
+    const auto device = zv::devhost::FindDeviceByPath(interfaces[0].devicePath);
+    ASSERT_TRUE(device);
+    DWORD error = 0;
+    ASSERT_TRUE(zv::devhost::ConnectToHost(device->instanceId, device->driverFile, &error)) << error;
+    ASSERT_TRUE(zv::devhost::HostRunning(device->instanceId));
+
+    EXPECT_EQ(0, RemoveDriver(config));
+    EXPECT_EQ(0, config.driverFlags & kDriverRestartNeeded);
+    EXPECT_FALSE(zv::devhost::HostRunning(device->instanceId));
+}
+
 class LegacyInstallTest : public DriverInstallTest {
 protected:
     void SetUp() override

@@ -41,4 +41,9 @@ bool HostRunning(const std::string& instanceId);
 // lock. False when no host was running or it did not stop in time.
 bool StopHost(const std::string& instanceId);
 
+// Asks the instance's host to end as soon as no client is connected to it, rather than after its
+// idle time, and waits a little for that. True when it has ended; false when none was running or
+// it still serves clients.
+bool StopHostIfIdle(const std::string& instanceId);
+
 }  // namespace zv::devhost

@@ -1,6 +1,8 @@
 #include "platform/ks/devhost/host/device_server.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -51,6 +53,7 @@ bool DeviceServer::Listen(const std::string& path, std::string* error)
 void DeviceServer::Serve(int signalFd)
 {
     auto idleSince = std::chrono::steady_clock::now();
+    bool endWhenIdle = false;
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         int timeout = -1;
@@ -61,22 +64,35 @@ void DeviceServer::Serve(int signalFd)
         }
         pollfd fds[3] = {{m_listener.Get(), POLLIN, 0}, {m_wake.Get(), POLLIN, 0}, {signalFd, POLLIN, 0}};
         if (::poll(fds, 3, timeout) < 0 && errno != EINTR) break;
-        if (fds[2].revents != 0) break;
+        if (fds[2].revents != 0) {
+            signalfd_siginfo signal{};
+            const bool read = ::read(signalFd, &signal, sizeof signal) == static_cast<ssize_t>(sizeof signal);
+            if (!read || signal.ssi_signo != SIGUSR1) break;
+            endWhenIdle = true;
+        }
         if (fds[1].revents != 0) {
             std::uint64_t count;
             [[maybe_unused]] ssize_t ignored = ::read(m_wake.Get(), &count, sizeof count);
         }
         if (fds[0].revents != 0) Accept();
+        if (endWhenIdle) {
+            // A client that has connected but is not accepted yet counts as one.
+            pollfd pending{m_listener.Get(), POLLIN, 0};
+            while (::poll(&pending, 1, 0) > 0 && (pending.revents & POLLIN) != 0 && Accept()) {
+            }
+            if (Reap() == 0) break;
+        }
         if (Reap() != 0) idleSince = std::chrono::steady_clock::now();
     }
     for (auto& connection : m_connections) connection->Stop();
     m_connections.clear();
 }
 
-void DeviceServer::Accept()
+bool DeviceServer::Accept()
 {
     UniqueFd fd(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!fd.Valid() || m_connections.size() >= kMaxConnections) return;
+    if (!fd.Valid()) return false;
+    if (m_connections.size() >= kMaxConnections) return true;
     ::setsockopt(fd.Get(), SOL_SOCKET, SO_SNDTIMEO, &kSendTimeout, sizeof kSendTimeout);
     const int wake = m_wake.Get();
     auto connection = std::make_unique<Connection>(std::move(fd), m_device, [wake] {
@@ -85,6 +101,7 @@ void DeviceServer::Accept()
     });
     connection->Start();
     m_connections.push_back(std::move(connection));
+    return true;
 }
 
 std::size_t DeviceServer::Reap()

@@ -22,12 +22,13 @@ public:
 
     // Removes a stale socket file, binds and listens.
     bool Listen(const std::string& path, std::string* error);
-    // Serves until a signal in `signalFd` (a signalfd) or the idle time; every connection has
-    // ended on return.
+    // Serves until a signal in `signalFd` (a signalfd) or the idle time; after SIGUSR1 the idle
+    // time is none (it ends once no client is connected). Every connection has ended on return.
     void Serve(int signalFd);
 
 private:
-    void Accept();
+    // False when no connection was waiting.
+    bool Accept();
     // Joins and drops connections that have ended; the number still live.
     std::size_t Reap();
 

@@ -1,7 +1,9 @@
 // zvdevhost --driver <driver file> --socket <socket path> --lock <lock path> [--idle-ms N]
 //
 // The kernel of one virtual camera device: loads its driver, starts the device and serves it
-// to clients over a Unix socket. Exit codes: 0 after SIGTERM/SIGINT or the idle time, 1 for a
+// to clients over a Unix socket. After SIGUSR1 it ends as soon as no client is connected (a device
+// being removed or updated need not wait out the idle time). Exit codes: 0 after SIGTERM/SIGINT
+// or once idle, 1 for a
 // bad command line or socket, 2 when the driver or the device fails, 3 when another host holds
 // the device's lock, 4 when the driver left kernel pool allocated after it was unloaded.
 #include <signal.h>
@@ -13,7 +15,7 @@
 #include <string>
 
 #include "platform/ks/devhost/host/device_server.h"
-#include "platform/ks/devhost/host/lock_file.h"
+#include "platform/ks/devhost/wire/lock_file.h"
 #include "platform/ks/kernel_pool.h"
 #include "platform/ks/stream_class_port.h"
 #include "platform/ks/time_source.h"
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGUSR1);
     ::signal(SIGPIPE, SIG_IGN);
     if (::sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) return Fail(1, "cannot block signals");
     devhost::UniqueFd signalFd(::signalfd(-1, &signals, SFD_CLOEXEC));

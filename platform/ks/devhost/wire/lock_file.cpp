@@ -1,4 +1,4 @@
-#include "platform/ks/devhost/host/lock_file.h"
+#include "platform/ks/devhost/wire/lock_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

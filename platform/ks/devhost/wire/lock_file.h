@@ -1,5 +1,6 @@
-// The lock that makes one host per device: an exclusive flock held for the host's whole life,
-// with the holder's pid written into the file.
+// The lock that keeps one copy of a program per place (a host per device, a camera bridge per
+// machine folder): an exclusive flock held for the program's whole life, with the holder's pid
+// written into the file.
 #pragma once
 
 #include <string>
