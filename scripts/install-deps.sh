@@ -45,6 +45,10 @@ packages=(
   libtiff-tools libopenjp2-tools libwmf-bin fonts-urw-base35
   # the Run key's autostart entries are checked with desktop-file-validate
   desktop-file-utils
+  # platform/ks: the camera bridge publishes the virtual camera as a PipeWire node; its tests run a
+  # private bus, PipeWire and WirePlumber and consume the node through GStreamer and V4L2 (pw-v4l2)
+  libpipewire-0.3-dev libspa-0.2-dev pipewire pipewire-bin wireplumber pipewire-v4l2
+  gstreamer1.0-pipewire gstreamer1.0-tools dbus v4l-utils
 )
 
 missing=()
