@@ -20,6 +20,7 @@
 #include "capture/TextOverlay.h"
 #include "capture/VirtualCameraChannel.h"
 #include "platform/gdi/gdi_icons.h"
+#include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/skin/skin_interfaces.h"
 #include "platform/user/dialog_codes.h"
 #include "platform/user/message_box.h"
@@ -146,8 +147,12 @@ bool CDlgZelvante::AfterDriverInstall()
 
 bool CDlgZelvante::CheckDriverAtStartup()
 {
-    if (IsDriverInstalled() == kDriverPresent)
+    if (IsDriverInstalled() == kDriverPresent) {
+        // Other programs see the camera through its bridge, which the installation or the login
+        // started; one that is not running starts now.
+        zv::devhost::StartCameraBridge();
         return true;
+    }
     if (!InstallDriver(m_hWnd, App().m_Config))
         return FailStartup(kDriverInstallFailedString, MB_ICONSTOP);
     return AfterDriverInstall();

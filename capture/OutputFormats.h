@@ -1,25 +1,14 @@
-// The output formats of the virtual camera: ten picture sizes, 24-bit bottom-up RGB, one index per
-// size on both sides of the channel. The driver serves indices 0 to 7; the program produces all
-// ten. Every width gives rows of a multiple of 4 bytes, so a format's rows carry no fill bytes.
+// The output formats of the virtual camera: ten picture sizes (FormatSizes.h), 24-bit bottom-up
+// RGB, their images and the header of every block written to the device.
 #pragma once
 
+#include "capture/FormatSizes.h"
 #include "capture/FrameSize.h"
 #include "imagelib/PixImage.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-constexpr int kFormatCount = 10;
-
-constexpr std::array<FrameSize, kFormatCount> g_FormatSizes = {{
-    {160, 120}, {176, 144}, {240, 176}, {240, 180}, {320, 240},
-    {352, 288}, {640, 480}, {720, 480}, {720, 540}, {720, 576},
-}};
-
-constexpr std::array<std::uint32_t, kFormatCount> g_nFormatBytes = {
-    57600, 76032, 126720, 129600, 230400, 304128, 921600, 1036800, 1166400, 1244160,
-};
 
 // The peer picture is the size of format 4.
 constexpr int kPeerFormat = 4;

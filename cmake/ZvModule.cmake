@@ -55,7 +55,9 @@ function(zv_add_tests target)
   # Only gui tests show real windows; the others stay on the headless display under any desktop.
   # Loopback servers of the tests are reached without a proxy of the environment. Set here, before
   # the test starts: a variable added while another thread reads the environment can crash it.
-  set(environment "no_proxy=127.0.0.1,localhost")
+  # Camera bridges that tests start (installing a device starts one) never reach the PipeWire of
+  # the session the tests run in; tests of the bridge point it at a PipeWire of their own.
+  set(environment "no_proxy=127.0.0.1,localhost;PIPEWIRE_REMOTE=zv-tests-have-no-pipewire")
   if(NOT "gui" IN_LIST ARG_LABELS)
     string(APPEND environment ";ZV_DISPLAY=headless")
   endif()

@@ -3,6 +3,7 @@
 #include "platform/dshow/device_controls.h"
 #include "platform/dshow/filter_graph_object.h"
 #include "platform/dshow/stream_config_pin.h"
+#include "platform/ks/devhost/video_range.h"
 #include "platform/win32/last_error.h"
 
 #include <gst/app/gstappsrc.h>
@@ -35,62 +36,6 @@ namespace {
 
 constexpr std::size_t kReadsInFlight = 3;
 
-// The stream's RGB24 video range; nothing when the driver offers none.
-std::optional<KS_DATARANGE_VIDEO> VideoRangeOf(devhost::HostConnection& connection)
-{
-    std::vector<std::vector<unsigned char>> ranges;
-    ULONG instances = 0;
-    if (connection.GetDataRanges(0, &ranges, &instances) != STATUS_SUCCESS) return std::nullopt;
-    for (const std::vector<unsigned char>& bytes : ranges) {
-        if (bytes.size() != sizeof(KS_DATARANGE_VIDEO)) continue;
-        KS_DATARANGE_VIDEO range;
-        std::memcpy(&range, bytes.data(), sizeof range);
-        if (range.DataRange.MajorFormat == KSDATAFORMAT_TYPE_VIDEO && range.DataRange.SubFormat == MEDIASUBTYPE_RGB24 &&
-            range.DataRange.Specifier == KSDATAFORMAT_SPECIFIER_VIDEOINFO)
-            return range;
-    }
-    return std::nullopt;
-}
-
-// Inside the range's output sizes, on its granularity.
-bool SizeFits(const KS_VIDEO_STREAM_CONFIG_CAPS& caps, LONG width, LONG height)
-{
-    const auto fits = [](LONG value, LONG low, LONG high, int step) {
-        return value >= low && value <= high && (step <= 1 || (value - low) % step == 0);
-    };
-    return fits(width, caps.MinOutputSize.cx, caps.MaxOutputSize.cx, caps.OutputGranularityX) &&
-           fits(height, caps.MinOutputSize.cy, caps.MaxOutputSize.cy, caps.OutputGranularityY);
-}
-
-// The driver's format for a size and interval within its range; nothing when it refuses.
-std::optional<KS_DATAFORMAT_VIDEOINFOHEADER> Negotiate(devhost::HostConnection& connection,
-                                                       const KS_DATARANGE_VIDEO& range, LONG width, LONG height,
-                                                       REFERENCE_TIME interval)
-{
-    const KS_VIDEO_STREAM_CONFIG_CAPS& caps = range.ConfigCaps;
-    if (!SizeFits(caps, width, height)) return std::nullopt;
-    if (interval < caps.MinFrameInterval || interval > caps.MaxFrameInterval) return std::nullopt;
-    KS_DATARANGE_VIDEO wanted = range;
-    BITMAPINFOHEADER& bitmap = wanted.VideoInfoHeader.bmiHeader;
-    bitmap.biWidth = width;
-    bitmap.biHeight = height;
-    bitmap.biSizeImage = static_cast<DWORD>(DibStride(width)) * static_cast<DWORD>(height);
-    wanted.DataRange.SampleSize = bitmap.biSizeImage;
-    wanted.VideoInfoHeader.AvgTimePerFrame = interval;
-    std::vector<unsigned char> bytes;
-    if (connection.Intersect(0, &wanted.DataRange, &bytes) != STATUS_SUCCESS ||
-        bytes.size() < sizeof(KS_DATAFORMAT_VIDEOINFOHEADER))
-        return std::nullopt;
-    KS_DATAFORMAT_VIDEOINFOHEADER format;
-    std::memcpy(&format, bytes.data(), sizeof format);
-    const BITMAPINFOHEADER& agreed = format.VideoInfoHeader.bmiHeader;
-    // The pictures must be the ones asked for, and fill the buffers sized for them.
-    if (agreed.biWidth != width || agreed.biHeight != height || agreed.biBitCount != 24 ||
-        agreed.biCompression != BI_RGB || agreed.biSizeImage != bitmap.biSizeImage)
-        return std::nullopt;
-    return format;
-}
-
 // A media type that carries a copy of the driver's video info header.
 AM_MEDIA_TYPE* MediaTypeOf(const KS_VIDEOINFOHEADER& header)
 {
@@ -113,10 +58,10 @@ HRESULT VirtualCameraFilter::Create(const DeviceEntry& device, REFIID riid, void
     DWORD error = ERROR_GEN_FAILURE;
     std::shared_ptr<devhost::HostConnection> connection = devhost::HostConnection::Open(*device.devicePath, &error);
     if (!connection) return HRESULT_FROM_WIN32(error);
-    const std::optional<KS_DATARANGE_VIDEO> range = VideoRangeOf(*connection);
+    const std::optional<KS_DATARANGE_VIDEO> range = devhost::Rgb24VideoRange(*connection);
     if (!range) return VFW_E_NO_ACCEPTABLE_TYPES;
     const BITMAPINFOHEADER& preferred = range->VideoInfoHeader.bmiHeader;
-    const std::optional<KS_DATAFORMAT_VIDEOINFOHEADER> format = Negotiate(
+    const std::optional<KS_DATAFORMAT_VIDEOINFOHEADER> format = devhost::NegotiateRgb24Format(
         *connection, *range, preferred.biWidth, preferred.biHeight, range->VideoInfoHeader.AvgTimePerFrame);
     if (!format) return VFW_E_NO_ACCEPTABLE_TYPES;
 
@@ -184,7 +129,7 @@ HRESULT VirtualCameraFilter::SetFormat(const AM_MEDIA_TYPE* pmt)
     const REFERENCE_TIME interval =
         wanted->avgTimePerFrame != 0 ? wanted->avgTimePerFrame : m_range.VideoInfoHeader.AvgTimePerFrame;
     const std::optional<KS_DATAFORMAT_VIDEOINFOHEADER> format =
-        Negotiate(*m_connection, m_range, wanted->width, wanted->height, interval);
+        devhost::NegotiateRgb24Format(*m_connection, m_range, wanted->width, wanted->height, interval);
     if (!format) return VFW_E_INVALIDMEDIATYPE;
     m_format = *format;
     ApplyCaps();

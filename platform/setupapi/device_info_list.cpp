@@ -1,4 +1,5 @@
 // SetupDi* device information lists and the configuration manager's device ids.
+#include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/ks/devhost/device_records.h"
 #include "platform/ks/devhost/host_launcher.h"
 #include "platform/setupapi/device_store.h"
@@ -114,6 +115,7 @@ bool RemoveDevice(Member& member)
     }
     if (driver && !driver->empty()) zv::win32::DeleteKeyTree(HKEY_LOCAL_MACHINE, DriverKeyPath(*driver));
     if (inUse) member.installFlags |= DI_NEEDREBOOT;
+    zv::devhost::CameraBridgeDeviceRemoved();
     return true;
 }
 

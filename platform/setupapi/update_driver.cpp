@@ -1,5 +1,6 @@
 #include "platform/setupapi/update_driver.h"
 
+#include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/ks/devhost/host_launcher.h"
 #include "platform/setupapi/device_store.h"
 #include "platform/setupapi/driver_setup.h"
@@ -70,6 +71,9 @@ BOOL UpdateDriverForDevices(LPCSTR hardwareId, LPCSTR fullInfPath, DWORD install
         return FALSE;
     }
     if (rebootRequired) *rebootRequired = reboot ? TRUE : FALSE;
+    // What the system's streaming proxy does for an installed capture device: every program of
+    // the desktop finds it as a camera from now on, and at each login.
+    zv::devhost::CameraBridgeDeviceInstalled();
     return TRUE;
 }
 

@@ -107,8 +107,9 @@ void Report(const char* action, const std::string& path, int error)
                  std::strerror(error));
 }
 
-// Written to a temporary file renamed over the entry, so the desktop never reads half of one.
-bool WriteEntry(const std::string& path, const std::string& text)
+} // namespace
+
+bool WriteAutostartEntry(const std::string& path, const std::string& text)
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -137,13 +138,11 @@ bool WriteEntry(const std::string& path, const std::string& text)
     return true;
 }
 
-void RemoveEntry(const std::string& path)
+void RemoveAutostartEntry(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
         Report("remove", path, errno);
 }
-
-} // namespace
 
 bool IsRunKeyPath(const std::vector<std::string>& path)
 {
@@ -238,16 +237,16 @@ void MirrorRunValueSet(std::string_view name, DWORD type, const std::vector<BYTE
     }
     const std::string text = AutostartEntryText(name, commandLine);
     if (text.empty())
-        RemoveEntry(path);
+        RemoveAutostartEntry(path);
     else
-        WriteEntry(path, text);
+        WriteAutostartEntry(path, text);
 }
 
 void MirrorRunValueDeleted(std::string_view name)
 {
     const std::string path = AutostartEntryPath(name);
     if (!path.empty())
-        RemoveEntry(path);
+        RemoveAutostartEntry(path);
 }
 
 } // namespace zv::win32

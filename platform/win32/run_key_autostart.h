@@ -35,4 +35,9 @@ std::string AutostartExec(std::string_view commandLine);
 // The whole entry of a value.
 std::string AutostartEntryText(std::string_view name, std::string_view commandLine);
 
+// Writes an entry through a temporary file renamed over it, so the desktop never reads half of
+// one; removes one (a missing one is no error). Failures are reported on standard error.
+bool WriteAutostartEntry(const std::string& path, const std::string& text);
+void RemoveAutostartEntry(const std::string& path);
+
 } // namespace zv::win32

@@ -1,0 +1,61 @@
+// One capture pin of the virtual camera, read for the camera's consumer: reads stay in flight in a
+// few shared frame buffers, and the newest complete frame waits, kept out of the reads, until the
+// consumer's side takes it. A newer frame that arrives first replaces it (the older one goes back
+// to the reads), so the consumer always gets the latest picture and the pin never waits for it.
+#pragma once
+
+#include "platform/ks/devhost/frame_buffer.h"
+#include "platform/ks/devhost/host_connection.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace zv::camerabridge {
+
+class PinReader {
+public:
+    // Opens a pin in `format` on the host's clock and runs it. `frameReady` runs on the
+    // connection's receive thread each time a newer frame waits; it must not call back into the
+    // reader. Null with the host's status when the pin or its buffers cannot be had.
+    static std::unique_ptr<PinReader> Open(std::shared_ptr<devhost::HostConnection> connection,
+                                           const KS_DATAFORMAT_VIDEOINFOHEADER& format,
+                                           std::function<void()> frameReady, NTSTATUS* status);
+    // Stops and closes the pin; its reads complete before this returns.
+    ~PinReader();
+    PinReader(const PinReader&) = delete;
+    PinReader& operator=(const PinReader&) = delete;
+
+    // The newest frame not taken yet (bottom-up RGB24 rows), kept until Release; null when none
+    // waits. One frame is taken at a time.
+    const devhost::FrameBuffer* Take();
+    void Release();
+
+    const KS_DATAFORMAT_VIDEOINFOHEADER& Format() const { return m_format; }
+
+private:
+    PinReader(std::shared_ptr<devhost::HostConnection> connection, std::unique_ptr<devhost::CapturePinClient> pin,
+              const KS_DATAFORMAT_VIDEOINFOHEADER& format, std::vector<std::unique_ptr<devhost::FrameBuffer>> buffers,
+              std::function<void()> frameReady);
+    // Under m_mutex.
+    bool Submit(std::size_t slot);
+    // On the connection's receive thread.
+    void Completed(std::size_t slot, const devhost::ReadCompletion& done);
+
+    std::shared_ptr<devhost::HostConnection> m_connection;
+    std::unique_ptr<devhost::CapturePinClient> m_pin;
+    const KS_DATAFORMAT_VIDEOINFOHEADER m_format;
+    std::vector<std::unique_ptr<devhost::FrameBuffer>> m_buffers;
+    const std::function<void()> m_frameReady;
+
+    std::mutex m_mutex;
+    std::vector<std::uint32_t> m_readIds;   // per slot; 0 while no read is in flight
+    std::optional<std::size_t> m_waiting;   // the newest complete frame
+    std::optional<std::size_t> m_taken;     // the frame the consumer's side holds
+    bool m_stopping = false;
+};
+
+}  // namespace zv::camerabridge

@@ -1,0 +1,81 @@
+// The virtual camera as one PipeWire node, the way a real camera is one: a Video/Source with the
+// role Camera, offering every size of the device in the formats consumers take (YUY2 first, then
+// NV12, I420, BGRA and BGR; one EnumFormat entry per size and format), at the device's frame rate.
+// The node is its graph's driver: a cycle runs when a frame of the device arrives, so consumers
+// get frames at the device's rate and none waits in a queue. Each frame is converted once, straight
+// into the consumer's buffer.
+//
+// Everything here runs on the thread of the PipeWire loop it was made with; FrameReady too.
+#pragma once
+
+#include "platform/ks/camera_bridge/camera_offer.h"
+#include "platform/ks/camera_bridge/frame_conversion.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct pw_loop;
+
+namespace zv::camerabridge {
+
+struct NodeIdentity {
+    std::string name;         // node.name: what consumers target
+    std::string description;  // node.description: what people see ("Zelvante Capture")
+};
+
+struct ChosenFormat {
+    PixelFormat format;
+    CameraSize size;
+};
+
+// The formats of the node, in the order offered.
+inline constexpr PixelFormat kOfferedFormats[] = {PixelFormat::YUY2, PixelFormat::NV12, PixelFormat::I420,
+                                                  PixelFormat::BGRA, PixelFormat::BGR};
+
+class PipeWireCamera {
+public:
+    class Listener {
+    public:
+        // The consumers' format, or nothing once it is cleared (the node suspended, or the last
+        // consumer gone).
+        virtual void FormatChanged(const std::optional<ChosenFormat>& format) = 0;
+        // Whether the node streams to a consumer.
+        virtual void StreamingChanged(bool streaming) = 0;
+        // The newest frame of the device (bottom-up BGR rows `*stride` bytes apart, at the chosen
+        // size), kept until ReleaseFrame; null when none waits.
+        virtual const std::uint8_t* TakeFrame(std::size_t* stride) = 0;
+        virtual void ReleaseFrame() = 0;
+        // PipeWire went away or failed the node. Called from PipeWire's own handlers: the listener
+        // disconnects the camera later, not from inside this call.
+        virtual void ConnectionLost(const std::string& why) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
+    PipeWireCamera(pw_loop* loop, Listener& listener);
+    ~PipeWireCamera();
+    PipeWireCamera(const PipeWireCamera&) = delete;
+    PipeWireCamera& operator=(const PipeWireCamera&) = delete;
+
+    // Connects to the PipeWire of this environment (XDG_RUNTIME_DIR, PIPEWIRE_REMOTE) and
+    // publishes the node. False with the reason when PipeWire cannot be reached.
+    bool Connect(const NodeIdentity& identity, const CameraOffer& offer, std::string* why);
+    void Disconnect();
+    bool Connected() const;
+
+    // A new frame waits: deliver it to the consumers now (nothing unless streaming).
+    void FrameReady();
+
+    // The node's id in the graph; 0 until PipeWire has told it.
+    std::uint32_t NodeId() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace zv::camerabridge
