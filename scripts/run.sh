@@ -32,6 +32,7 @@ if [ -z "${ZV_TEST_CAMERA:-}" ] && ! has_camera; then
 fi
 
 echo "Machine folder (ZV_ROOT): ${ZV_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvante}"
+echo "Other programs find the virtual camera as \"Zelvante Capture\", a PipeWire camera (V4L2-only programs through pw-v4l2)."
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: Zelvante runs on a virtual X display (Xvfb) that nobody sees; stop it with Ctrl+C."
   exec xvfb-run -a -s "-screen 0 1280x1024x24" env ZV_DISPLAY=gtk "$program" "$@"

@@ -9,6 +9,10 @@
 #include "capture/FrameCallback.h"
 #include "platform/dshow/testing/glib_quark_leak.h"
 #include "platform/dshow/testing/media_file.h"
+#include "platform/ks/camera_bridge/camera_bridge.h"
+#include "platform/ks/devhost/camera_bridge_launcher.h"
+#include "platform/ks/devhost/device_records.h"
+#include "platform/testing/private_pipewire.h"
 #include "platform/win32/registry_key.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +126,38 @@ TEST_F(ProgramE2eTest, FirstStartInstallsTheCameraAndFeedsTwoClientsUntilClosed)
         EXPECT_EQ(client.process->Ask("quit", std::chrono::seconds(1)), "");
         EXPECT_EQ(client.process->Wait(), 0);
     }
+}
+
+// Every program of the desktop finds the camera in PipeWire a few seconds after the first start
+// has installed it, whatever the display (here none).
+TEST_F(ProgramE2eTest, AfterTheFirstStartOtherProgramsFindTheCameraInPipeWire)
+{
+    zv::testing::PrivatePipeWire desktop;
+    ASSERT_TRUE(desktop.Start()) << desktop.Error();
+    // The program, and the bridge it starts, reach this PipeWire only.
+    for (const auto& [name, value] : desktop.Environment()) setenv(name.c_str(), value.c_str(), 1);
+    auto program = m_machine.Start({"/min", "/play"});
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(Eventually([] { return !zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory).empty(); }));
+    const auto device =
+        zv::devhost::FindDeviceByPath(zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory)[0].devicePath);
+    ASSERT_TRUE(device);
+    const std::string node = zv::camerabridge::NodeNameOf(device->instanceId);
+    ASSERT_TRUE(desktop.WaitForNode(node, std::chrono::seconds(5))) << desktop.LogTail();
+    EXPECT_EQ("Zelvante Capture", desktop.NodeProperties(node).value_or(std::map<std::string, std::string>{})["node.description"]);
+    zv::testing::ConsumeOptions options;
+    options.caps = "video/x-raw,format=BGR,width=320,height=240";
+    options.frames = 10;
+    const auto consumed = desktop.Consume(node, options);
+    EXPECT_TRUE(consumed.Success()) << consumed.Describe();
+    EXPECT_EQ(10u * 320 * 240 * 3, consumed.bytes.size());
+
+    ASSERT_TRUE(PostMessageA(HandleOf(MainWindows()[0]), CloseRequestMessage, 0, 0));
+    EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 0);
+    // The camera stays for other programs once the program has ended.
+    EXPECT_TRUE(zv::devhost::CameraBridgeRunning());
+    EXPECT_TRUE(desktop.NodeProperties(node).has_value());
+    zv::devhost::StopCameraBridge();
 }
 
 TEST_F(ProgramE2eTest, TheSnapshotRequestStartsShotboxBesideItAndTheCloseEndsBoth)

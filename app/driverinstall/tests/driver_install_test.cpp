@@ -1,6 +1,7 @@
 #include "driver_install_fixture.h"
 
 #include "app/driverinstall/LegacyDriver.h"
+#include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/ks/devhost/device_records.h"
 #include "platform/ks/devhost/host_launcher.h"
 
@@ -224,6 +225,25 @@ TEST_F(DriverInstallTest, RemovingADeviceWhoseHostOnlyIdlesEndsTheHostWithoutARe
     EXPECT_EQ(0, RemoveDriver(config));
     EXPECT_EQ(0, config.driverFlags & kDriverRestartNeeded);
     EXPECT_FALSE(zv::devhost::HostRunning(device->instanceId));
+}
+
+// The camera of every program of the desktop comes and goes with the device: its bridge runs and
+// starts at login from the installation until the removal.
+TEST_F(DriverInstallTest, TheCameraBridgeAndItsAutostartEntryLiveFromInstallationToRemoval)
+{
+    const std::string entry = zv::devhost::CameraBridgeAutostartPath();
+    ASSERT_EQ(root.Path() + "/xdg-config/autostart/zelvante-camera.desktop", entry);
+    ASSERT_EQ(1, InstallDriver(nullptr, config));
+    EXPECT_TRUE(zv::devhost::CameraBridgeRunning());
+    const std::string text = ReadFileBytes(entry);
+    EXPECT_NE(std::string::npos, text.find("Exec=env ZV_ROOT=" + root.Path() + " " + zv::devhost::FindCameraBridgeProgram()))
+        << text;
+    const auto validation = std::system(("desktop-file-validate " + entry + " >/dev/null").c_str());
+    EXPECT_EQ(0, validation) << text;
+
+    EXPECT_EQ(0, RemoveDriver(config));
+    EXPECT_FALSE(zv::devhost::CameraBridgeRunning());
+    EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
 class LegacyInstallTest : public DriverInstallTest {

@@ -58,11 +58,11 @@ CameraBridge::CameraBridge(const devhost::DeviceInterfaceRecord& device)
 
 CameraBridge::~CameraBridge()
 {
-    m_pin.reset();
+    ReplacePin(nullptr);
     m_connection.reset();
     m_camera.reset();
     if (m_loop != nullptr) {
-        for (spa_source* source : {m_frameEvent, m_lostEvent, m_pipeWireTimer, m_deviceTimer, m_watchTimer})
+        for (spa_source* source : {m_lostEvent, m_pipeWireTimer, m_deviceTimer, m_watchTimer})
             if (source != nullptr) pw_loop_destroy_source(m_loop, source);
     }
     if (m_mainLoop != nullptr) pw_main_loop_destroy(m_mainLoop);
@@ -80,8 +80,6 @@ int CameraBridge::Run()
     pw_loop_add_signal(m_loop, SIGTERM, quitOnSignal, this);
     pw_loop_add_signal(m_loop, SIGINT, quitOnSignal, this);
     // Signalled from the device connection's thread; handled here.
-    m_frameEvent = pw_loop_add_event(
-        m_loop, [](void* data, std::uint64_t) { static_cast<CameraBridge*>(data)->m_camera->FrameReady(); }, this);
     m_lostEvent = pw_loop_add_event(m_loop, [](void* data, std::uint64_t) { static_cast<CameraBridge*>(data)->DeviceLost(); }, this);
     m_pipeWireTimer =
         pw_loop_add_timer(m_loop, [](void* data, std::uint64_t) { static_cast<CameraBridge*>(data)->ConnectPipeWire(); }, this);
@@ -170,18 +168,21 @@ void CameraBridge::StreamingChanged(bool streaming)
     UpdatePin();
 }
 
-const std::uint8_t* CameraBridge::TakeFrame(std::size_t* stride)
+bool CameraBridge::UseFrame(const std::function<void(const std::uint8_t* frame, std::size_t stride)>& use)
 {
-    if (!m_pin) return nullptr;
+    std::lock_guard lock(m_pinMutex);
+    if (!m_pin) return false;
     const devhost::FrameBuffer* frame = m_pin->Take();
-    if (frame == nullptr) return nullptr;
-    *stride = static_cast<std::size_t>(devhost::Rgb24Stride(m_pin->Format().VideoInfoHeader.bmiHeader.biWidth));
-    return frame->Data();
+    if (frame == nullptr) return false;
+    use(frame->Data(), static_cast<std::size_t>(devhost::Rgb24Stride(m_pin->Format().VideoInfoHeader.bmiHeader.biWidth)));
+    m_pin->Release();
+    return true;
 }
 
-void CameraBridge::ReleaseFrame()
+void CameraBridge::ReplacePin(std::unique_ptr<PinReader> pin)
 {
-    if (m_pin) m_pin->Release();
+    std::lock_guard lock(m_pinMutex);
+    m_pin = std::move(pin);
 }
 
 void CameraBridge::UpdatePin()
@@ -195,7 +196,7 @@ void CameraBridge::UpdatePin()
     if (open && static_cast<std::uint32_t>(open->biWidth) == m_format->size.width &&
         static_cast<std::uint32_t>(open->biHeight) == m_format->size.height)
         return;
-    m_pin.reset();
+    ReplacePin(nullptr);
     if (!OpenConnection()) return;
     // A driver updated since the node was published may offer other sizes: publish them anew.
     const std::optional<CameraOffer> offer = ReadCameraOffer(*m_connection);
@@ -211,9 +212,7 @@ void CameraBridge::UpdatePin()
         static_cast<LONG>(m_format->size.height), m_offer->interval);
     NTSTATUS status = STATUS_NO_MATCH;
     if (format) {
-        m_pin = PinReader::Open(
-            m_connection, *format, [loop = m_loop, event = m_frameEvent] { pw_loop_signal_event(loop, event); },
-            &status);
+        ReplacePin(PinReader::Open(m_connection, *format, m_camera->FrameSignal(), &status));
     }
     if (!m_pin) {
         Log("cannot open a capture pin at " + std::to_string(m_format->size.width) + "x" +
@@ -254,7 +253,7 @@ bool CameraBridge::OpenConnection()
 void CameraBridge::ClosePin()
 {
     if (m_pin) Log("no consumer streams: the capture pin is closed");
-    m_pin.reset();
+    ReplacePin(nullptr);
     // The host ends once its last client has gone; nobody watches, so nothing keeps it.
     m_connection.reset();
 }
@@ -263,7 +262,7 @@ void CameraBridge::DeviceLost()
 {
     if (!m_connection || !m_connection->IsLost()) return;
     Log("the device's host went away; opening the device again");
-    m_pin.reset();
+    ReplacePin(nullptr);
     m_connection.reset();
     if (m_format && m_streaming) Arm(m_deviceTimer, m_deviceBackoff.Next());
 }

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -54,8 +55,7 @@ private:
     // PipeWireCamera::Listener, on the loop's thread.
     void FormatChanged(const std::optional<ChosenFormat>& format) override;
     void StreamingChanged(bool streaming) override;
-    const std::uint8_t* TakeFrame(std::size_t* stride) override;
-    void ReleaseFrame() override;
+    bool UseFrame(const std::function<void(const std::uint8_t* frame, std::size_t stride)>& use) override;
     void ConnectionLost(const std::string& why) override;
 
     void ConnectPipeWire();
@@ -69,12 +69,13 @@ private:
     void CheckStillWanted();
     void Quit(const std::string& why);
     void Arm(spa_source* timer, std::chrono::milliseconds delay, std::chrono::milliseconds repeat = {});
+    // The pin changes under m_pinMutex: PipeWire's data thread reads its frames.
+    void ReplacePin(std::unique_ptr<PinReader> pin);
 
     const devhost::DeviceInterfaceRecord m_device;
     const NodeIdentity m_identity;
     pw_main_loop* m_mainLoop = nullptr;
     pw_loop* m_loop = nullptr;
-    spa_source* m_frameEvent = nullptr;
     spa_source* m_lostEvent = nullptr;
     spa_source* m_pipeWireTimer = nullptr;
     spa_source* m_deviceTimer = nullptr;
@@ -88,6 +89,7 @@ private:
     std::optional<ChosenFormat> m_format;
     bool m_streaming = false;
     std::shared_ptr<devhost::HostConnection> m_connection;
+    std::mutex m_pinMutex;
     std::unique_ptr<PinReader> m_pin;
     int m_exitStatus = 0;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 namespace zv::camerabridge {
@@ -48,14 +49,26 @@ struct PipeWireCamera::Impl {
     pw_loop* loop;
     Listener& listener;
     pw_context* context = nullptr;
+    pw_loop* dataLoop = nullptr;
+    spa_source* frameSignal = nullptr;  // on the data loop
     pw_core* core = nullptr;
     spa_hook coreListener{};
     pw_stream* stream = nullptr;
     spa_hook streamListener{};
     bool streaming = false;
     std::optional<ChosenFormat> chosen;
-    FrameLayout layout;
-    std::uint64_t sequence = 0;
+
+    // What the data thread delivers with: set on this loop, read there. Recursive: a frame's signal
+    // holds it while the cycle it starts delivers the frame.
+    struct Delivery {
+        pw_stream* stream = nullptr;  // null from the moment the stream begins to go
+        bool streaming = false;
+        std::optional<ChosenFormat> format;
+        FrameLayout layout;
+        std::uint64_t sequence = 0;
+    };
+    std::recursive_mutex deliveryMutex;
+    Delivery delivery;
 
     static void OnCoreError(void* data, std::uint32_t id, int, int result, const char* message)
     {
@@ -71,6 +84,10 @@ struct PipeWireCamera::Impl {
         const bool streaming = state == PW_STREAM_STATE_STREAMING;
         if (streaming != self->streaming) {
             self->streaming = streaming;
+            {
+                std::lock_guard lock(self->deliveryMutex);
+                self->delivery.streaming = streaming;
+            }
             self->listener.StreamingChanged(streaming);
         }
         if (state == PW_STREAM_STATE_ERROR)
@@ -97,11 +114,16 @@ struct PipeWireCamera::Impl {
             if (const std::optional<PixelFormat> format = PixelFormatOf(info.format))
                 chosen = ChosenFormat{*format, {info.size.width, info.size.height}};
         }
+        const FrameLayout chosenLayout = chosen ? LayoutOf(chosen->format, chosen->size.width, chosen->size.height) : FrameLayout{};
+        {
+            std::lock_guard lock(deliveryMutex);
+            delivery.format = chosen;
+            delivery.layout = chosenLayout;
+        }
         if (!chosen) {
             listener.FormatChanged(std::nullopt);
             return;
         }
-        layout = LayoutOf(chosen->format, chosen->size.width, chosen->size.height);
         std::uint8_t buffer[1024];
         spa_pod_builder builder;
         spa_pod_builder_init(&builder, buffer, sizeof buffer);
@@ -110,8 +132,8 @@ struct PipeWireCamera::Impl {
             &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,
             SPA_PARAM_BUFFERS_buffers, SPA_POD_CHOICE_RANGE_Int(4, 2, 8),
             SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1),
-            SPA_PARAM_BUFFERS_size, SPA_POD_Int(static_cast<int>(layout.bytes)),
-            SPA_PARAM_BUFFERS_stride, SPA_POD_Int(static_cast<int>(layout.stride[0])),
+            SPA_PARAM_BUFFERS_size, SPA_POD_Int(static_cast<int>(chosenLayout.bytes)),
+            SPA_PARAM_BUFFERS_stride, SPA_POD_Int(static_cast<int>(chosenLayout.stride[0])),
             SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
         params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,
@@ -121,38 +143,63 @@ struct PipeWireCamera::Impl {
         listener.FormatChanged(chosen);
     }
 
-    // One cycle of the graph: the waiting frame converted into a buffer of the consumers'.
+    // A frame of the device waits (on the data thread): a cycle of the graph delivers it now.
+    static void OnFrameSignal(void* data, std::uint64_t)
+    {
+        auto* self = static_cast<Impl*>(data);
+        std::lock_guard lock(self->deliveryMutex);
+        const Delivery& delivery = self->delivery;
+        if (delivery.stream != nullptr && delivery.streaming && delivery.format) pw_stream_trigger_process(delivery.stream);
+    }
+
+    // One cycle of the graph, on the data thread: the waiting frame converted into a buffer of the
+    // consumers'. Nothing waits when the graph runs a cycle of its own.
     void Deliver()
     {
-        if (!chosen) return;
-        std::size_t stride = 0;
-        const std::uint8_t* frame = listener.TakeFrame(&stride);
-        if (frame == nullptr) return;
-        pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
-        if (buffer == nullptr) {
+        std::lock_guard lock(deliveryMutex);
+        if (delivery.stream == nullptr || !delivery.format) return;
+        const ChosenFormat format = *delivery.format;
+        const FrameLayout& layout = delivery.layout;
+        listener.UseFrame([&](const std::uint8_t* frame, std::size_t stride) {
+            pw_buffer* buffer = pw_stream_dequeue_buffer(delivery.stream);
             // Every buffer is with the consumers: this frame is dropped, the next one goes.
-            listener.ReleaseFrame();
-            return;
-        }
-        spa_buffer* spa = buffer->buffer;
-        spa_data& data = spa->datas[0];
-        if (data.data != nullptr && data.maxsize >= layout.bytes) {
-            ConvertFrame(chosen->format, frame, stride, chosen->size.width, chosen->size.height,
-                         static_cast<std::uint8_t*>(data.data), layout);
-            data.chunk->offset = 0;
-            data.chunk->size = layout.bytes;
-            data.chunk->stride = static_cast<std::int32_t>(layout.stride[0]);
-        } else {
-            data.chunk->size = 0;
-        }
-        listener.ReleaseFrame();
-        if (auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(spa, SPA_META_Header, sizeof(spa_meta_header)))) {
-            header->pts = static_cast<std::int64_t>(MonotonicNanoseconds());
-            header->flags = 0;
-            header->seq = sequence++;
-            header->dts_offset = 0;
-        }
-        pw_stream_queue_buffer(stream, buffer);
+            if (buffer == nullptr) return;
+            spa_buffer* spa = buffer->buffer;
+            spa_data& data = spa->datas[0];
+            if (data.data != nullptr && data.maxsize >= layout.bytes) {
+                ConvertFrame(format.format, frame, stride, format.size.width, format.size.height,
+                             static_cast<std::uint8_t*>(data.data), layout);
+                data.chunk->offset = 0;
+                data.chunk->size = layout.bytes;
+                data.chunk->stride = static_cast<std::int32_t>(layout.stride[0]);
+            } else {
+                data.chunk->size = 0;
+            }
+            auto* header =
+                static_cast<spa_meta_header*>(spa_buffer_find_meta_data(spa, SPA_META_Header, sizeof(spa_meta_header)));
+            if (header != nullptr) {
+                header->pts = static_cast<std::int64_t>(MonotonicNanoseconds());
+                header->flags = 0;
+                header->seq = delivery.sequence++;
+                header->dts_offset = 0;
+            }
+            pw_stream_queue_buffer(delivery.stream, buffer);
+        });
+    }
+
+    // Sources of the data loop are added and removed on its own thread.
+    static int AddFrameSignal(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        self->frameSignal = pw_loop_add_event(self->dataLoop, &OnFrameSignal, self);
+        return 0;
+    }
+    static int RemoveFrameSignal(spa_loop*, bool, std::uint32_t, const void*, std::size_t, void* data)
+    {
+        auto* self = static_cast<Impl*>(data);
+        pw_loop_destroy_source(self->dataLoop, self->frameSignal);
+        self->frameSignal = nullptr;
+        return 0;
     }
 
     static const pw_core_events& CoreEvents()
@@ -200,20 +247,36 @@ struct PipeWireCamera::Impl {
     }
 };
 
-PipeWireCamera::PipeWireCamera(pw_loop* loop, Listener& listener) : m_impl(std::make_unique<Impl>(loop, listener)) {}
+PipeWireCamera::PipeWireCamera(pw_loop* loop, Listener& listener) : m_impl(std::make_unique<Impl>(loop, listener))
+{
+    Impl& impl = *m_impl;
+    impl.context = pw_context_new(loop, nullptr, 0);
+    if (impl.context == nullptr) return;
+    impl.dataLoop = pw_data_loop_get_loop(pw_context_get_data_loop(impl.context));
+    pw_loop_invoke(impl.dataLoop, &Impl::AddFrameSignal, 0, nullptr, 0, true, &impl);
+}
 
 PipeWireCamera::~PipeWireCamera()
 {
     Disconnect();
-    if (m_impl->context != nullptr) pw_context_destroy(m_impl->context);
+    Impl& impl = *m_impl;
+    if (impl.frameSignal != nullptr) pw_loop_invoke(impl.dataLoop, &Impl::RemoveFrameSignal, 0, nullptr, 0, true, &impl);
+    if (impl.context != nullptr) pw_context_destroy(impl.context);
+}
+
+std::function<void()> PipeWireCamera::FrameSignal() const
+{
+    // Writing the event's counter is safe from any thread.
+    return [loop = m_impl->dataLoop, signal = m_impl->frameSignal] {
+        if (signal != nullptr) pw_loop_signal_event(loop, signal);
+    };
 }
 
 bool PipeWireCamera::Connect(const NodeIdentity& identity, const CameraOffer& offer, std::string* why)
 {
     Disconnect();
     Impl& impl = *m_impl;
-    if (impl.context == nullptr) impl.context = pw_context_new(impl.loop, nullptr, 0);
-    if (impl.context == nullptr) {
+    if (impl.context == nullptr || impl.frameSignal == nullptr) {
         *why = std::string("cannot make a PipeWire context: ") + std::strerror(errno);
         return false;
     }
@@ -235,13 +298,19 @@ bool PipeWireCamera::Connect(const NodeIdentity& identity, const CameraOffer& of
         return false;
     }
     pw_stream_add_listener(impl.stream, &impl.streamListener, &Impl::StreamEvents(), &impl);
+    {
+        std::lock_guard lock(impl.deliveryMutex);
+        impl.delivery = {};
+        impl.delivery.stream = impl.stream;
+    }
 
     std::vector<std::uint8_t> buffer(4096 + 256 * offer.sizes.size() * std::size(kOfferedFormats));
     spa_pod_builder builder;
     spa_pod_builder_init(&builder, buffer.data(), static_cast<std::uint32_t>(buffer.size()));
     std::vector<const spa_pod*> params = impl.EnumFormats(builder, offer);
     const int result = pw_stream_connect(impl.stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
-                                         static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS),
+                                         static_cast<pw_stream_flags>(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS |
+                                                                     PW_STREAM_FLAG_RT_PROCESS),
                                          params.data(), static_cast<std::uint32_t>(params.size()));
     if (result < 0) {
         *why = std::string("cannot publish the node: ") + std::strerror(-result);
@@ -254,6 +323,11 @@ bool PipeWireCamera::Connect(const NodeIdentity& identity, const CameraOffer& of
 void PipeWireCamera::Disconnect()
 {
     Impl& impl = *m_impl;
+    {
+        // The data thread lets go of the stream before it goes; its destruction waits on that thread.
+        std::lock_guard lock(impl.deliveryMutex);
+        impl.delivery = {};
+    }
     if (impl.stream != nullptr) {
         spa_hook_remove(&impl.streamListener);
         pw_stream_destroy(impl.stream);
@@ -275,11 +349,6 @@ void PipeWireCamera::Disconnect()
 }
 
 bool PipeWireCamera::Connected() const { return m_impl->stream != nullptr; }
-
-void PipeWireCamera::FrameReady()
-{
-    if (m_impl->stream != nullptr && m_impl->streaming) pw_stream_trigger_process(m_impl->stream);
-}
 
 std::uint32_t PipeWireCamera::NodeId() const
 {

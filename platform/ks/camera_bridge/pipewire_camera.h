@@ -5,7 +5,9 @@
 // get frames at the device's rate and none waits in a queue. Each frame is converted once, straight
 // into the consumer's buffer.
 //
-// Everything here runs on the thread of the PipeWire loop it was made with; FrameReady too.
+// Everything here runs on the thread of the PipeWire loop it was made with, but for the delivery of
+// frames: a frame's signal and its conversion run on PipeWire's data thread, so that a frame costs
+// no wake-up of this loop.
 #pragma once
 
 #include "platform/ks/camera_bridge/camera_offer.h"
@@ -13,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,10 +47,10 @@ public:
         virtual void FormatChanged(const std::optional<ChosenFormat>& format) = 0;
         // Whether the node streams to a consumer.
         virtual void StreamingChanged(bool streaming) = 0;
-        // The newest frame of the device (bottom-up BGR rows `*stride` bytes apart, at the chosen
-        // size), kept until ReleaseFrame; null when none waits.
-        virtual const std::uint8_t* TakeFrame(std::size_t* stride) = 0;
-        virtual void ReleaseFrame() = 0;
+        // Runs `use` with the newest frame of the device (bottom-up BGR rows `stride` bytes apart,
+        // at the chosen size) when one waits, and keeps the frame for it until it returns; false
+        // when none waits. Called on PipeWire's data thread.
+        virtual bool UseFrame(const std::function<void(const std::uint8_t* frame, std::size_t stride)>& use) = 0;
         // PipeWire went away or failed the node. Called from PipeWire's own handlers: the listener
         // disconnects the camera later, not from inside this call.
         virtual void ConnectionLost(const std::string& why) = 0;
@@ -67,8 +70,9 @@ public:
     void Disconnect();
     bool Connected() const;
 
-    // A new frame waits: deliver it to the consumers now (nothing unless streaming).
-    void FrameReady();
+    // What tells the node that a new frame waits, from any thread: a cycle of the graph on
+    // PipeWire's data thread then delivers it (nothing unless streaming). Valid for the camera's life.
+    std::function<void()> FrameSignal() const;
 
     // The node's id in the graph; 0 until PipeWire has told it.
     std::uint32_t NodeId() const;
