@@ -62,9 +62,9 @@ BOOL UpdateDriverForDevices(LPCSTR hardwareId, LPCSTR fullInfPath, DWORD install
         if (!HasId(instance, hardwareId)) continue;
         any = true;
         if (!InstallDriverOnDevice(*inf, *driver, instance)) return FALSE;
-        // A host that serves clients keeps the old driver until it ends; an idle one is ended, so
-        // the next client starts the new driver.
-        reboot = reboot || (zv::devhost::HostRunning(instance) && !zv::devhost::StopHostIfIdle(instance));
+        // A running host still runs the old driver: it is ended, its clients see the device lost and
+        // open it again, which starts the new one. Only a host that will not end needs a restart.
+        reboot = reboot || (zv::devhost::HostRunning(instance) && !zv::devhost::StopHost(instance));
     }
     if (!any) {
         SetLastError(ERROR_NO_SUCH_DEVINST);

@@ -3,6 +3,7 @@
 #include "app/driverinstall/LegacyDriver.h"
 #include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/ks/devhost/device_records.h"
+#include "platform/ks/devhost/host_connection.h"
 #include "platform/ks/devhost/host_launcher.h"
 
 #include <csignal>
@@ -103,6 +104,25 @@ TEST_F(DriverInstallTest, ASecondInstallUpdatesTheOneDevice)
     EXPECT_FALSE(MachineString(kInstance1, "Class"));
     EXPECT_TRUE(std::filesystem::exists(Windows() + "/system32/drivers/zelvante.sys"));
     EXPECT_EQ(1u, zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory).size());
+}
+
+// The device's clients go on with the new driver: the old one's host ends, and they open the device
+// anew. Nothing needs a restart.
+TEST_F(DriverInstallTest, AnUpdateWhileTheDeviceIsInUseEndsTheOldHostWithoutARestart)
+{
+    ASSERT_EQ(1, InstallDriver(nullptr, config));
+    const auto interfaces = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
+    ASSERT_EQ(1u, interfaces.size());
+    DWORD error = 0;
+    const auto client = zv::devhost::HostConnection::Open(interfaces[0].devicePath, &error);
+    ASSERT_TRUE(client) << error;
+
+    ASSERT_EQ(1, InstallDriver(nullptr, config));
+    EXPECT_EQ(0, config.driverFlags & kDriverRestartNeeded);
+    EXPECT_TRUE(client->IsLost());
+    const auto again = zv::devhost::HostConnection::Open(interfaces[0].devicePath, &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_NE(client->HostPid(), again->HostPid());
 }
 
 TEST_F(DriverInstallTest, DeviceIdsAreFoundWithoutRegardToCaseAndBeyondTheFirstBuffer)
