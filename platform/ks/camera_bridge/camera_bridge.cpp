@@ -2,6 +2,7 @@
 
 #include "platform/ks/devhost/video_range.h"
 #include "platform/win32/last_error.h"
+#include "platform/win32/registry_store.h"
 #include "platform/win32/zv_root.h"
 
 #include <pipewire/pipewire.h>
@@ -273,6 +274,11 @@ void CameraBridge::CheckStillWanted()
         Quit("the machine folder " + zv::win32::ZvRoot() + " is gone");
         return;
     }
+    // The registry is read again only once it has changed: reading it costs more than a frame.
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(zv::win32::RegistryStorePath(), error);
+    if (!error && written == m_registryWritten) return;
+    m_registryWritten = error ? std::filesystem::file_time_type() : written;
     if (!devhost::FindDeviceByPath(m_device.devicePath)) Quit("the device \"" + m_device.friendlyName + "\" was removed");
 }
 

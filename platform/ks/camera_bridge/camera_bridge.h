@@ -13,6 +13,7 @@
 #include "platform/ks/devhost/device_records.h"
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,6 +85,7 @@ private:
     Backoff m_pipeWireBackoff;
     Backoff m_deviceBackoff;
     bool m_pipeWireMissingSaid = false;
+    std::filesystem::file_time_type m_registryWritten;  // when the device was last looked for
 
     std::optional<CameraOffer> m_offer;
     std::optional<ChosenFormat> m_format;
