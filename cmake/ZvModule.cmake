@@ -58,6 +58,11 @@ function(zv_add_tests target)
   # Camera bridges that tests start (installing a device starts one) never reach the PipeWire of
   # the session the tests run in; tests of the bridge point it at a PipeWire of their own.
   set(environment "no_proxy=127.0.0.1,localhost;PIPEWIRE_REMOTE=zv-tests-have-no-pipewire")
+  # No test reads or writes the user's machine folder or autostart entries, whatever is installed
+  # there: those that make no machine of their own (TempZvRoot) share one of the build's.
+  string(APPEND environment ";ZV_ROOT=${PROJECT_BINARY_DIR}/test-machine/root"
+                            ";XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-machine/config"
+                            ";XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-machine/data")
   if(NOT "gui" IN_LIST ARG_LABELS)
     string(APPEND environment ";ZV_DISPLAY=headless")
   endif()

@@ -76,6 +76,21 @@ TEST(ZvRootTest, RootComesFromTheEnvironment)
     EXPECT_EQ(relative.substr(relative.size() - 8), "/machine");
 }
 
+// Whatever the user has installed in their own machine folder stays out of every test: ctest gives
+// each one a machine of the build's, and no test may ever fall back to the user's.
+TEST(ZvRootTest, TestsNeverRunOnTheUsersMachineFolder)
+{
+    const char* root = std::getenv("ZV_ROOT");
+    ASSERT_NE(root, nullptr) << "tests run without a ZV_ROOT of their own";
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const char* name : {"ZV_ROOT", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* value = std::getenv(name);
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_TRUE(home.empty() || std::string(value).rfind(home + "/.", 0) != 0) << name << "=" << value;
+    }
+    EXPECT_NE(zv::win32::ZvRoot(), home + "/.local/share/zelvante");
+}
+
 TEST(ZvRootTest, EachRootHasItsOwnSharedMemoryNames)
 {
     std::string first, second;
