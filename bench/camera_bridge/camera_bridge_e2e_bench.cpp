@@ -5,6 +5,7 @@
 // bridge's CPU per delivered frame beside one cold copy of a 640x480 frame (and their ratio), and
 // the time from the write to the consumer's buffer (median and 99th percentile) in frame
 // intervals. Only the steady state counts: a warm-up second passes before the window opens.
+#include "bench/process_counters.h"
 #include "platform/ks/camera_bridge/camera_bridge.h"
 #include "platform/ks/devhost/device_records.h"
 #include "platform/ks/devhost/host_connection.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+using zv::bench::ContextSwitches;
+using zv::bench::ProcessCpuNs;
+
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -46,29 +50,6 @@ constexpr int kBits = 16, kBlockWidth = 40, kBlockRows = 16;
 std::int64_t NowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-std::int64_t ProcessCpuNs(pid_t pid)
-{
-    clockid_t clock;
-    timespec used{};
-    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
-    return used.tv_sec * 1'000'000'000LL + used.tv_nsec;
-}
-
-// Context switches of a process so far (every thread's, voluntary and not): each one is a wake-up,
-// which costs far more than the instructions it runs on a virtual machine.
-std::int64_t ContextSwitches(pid_t pid)
-{
-    std::int64_t total = 0;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stoll(line.substr(line.find(':') + 1));
-    }
-    return total;
 }
 
 // A frame block as the main program writes it: header, then bottom-up BGR rows with the number.

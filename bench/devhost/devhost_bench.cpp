@@ -7,6 +7,7 @@
 // counts: the pins run and frames flow for a warm-up second before the measured window opens, so
 // that starting the pins, first page faults of the buffers and the first frames stay outside it.
 // The plain copy of one frame's bytes is the reference, hot and after a frame's time of idleness.
+#include "bench/process_counters.h"
 #include "platform/ks/devhost/device_records.h"
 #include "platform/ks/devhost/host_connection.h"
 #include "platform/win32/testing/temp_zv_root.h"
@@ -28,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+using zv::bench::ContextSwitches;
+using zv::bench::ProcessCpuNs;
 
 using namespace zv::devhost;
 using Clock = std::chrono::steady_clock;
@@ -54,33 +58,6 @@ KS_DATAFORMAT_VIDEOINFOHEADER PinFormat()
     format.VideoInfoHeader.AvgTimePerFrame = 333333;
     format.VideoInfoHeader.bmiHeader = {sizeof(KS_BITMAPINFOHEADER), kWidth, kHeight, 1, 24, KS_BI_RGB, kFrameBytes, 0, 0, 0, 0};
     return format;
-}
-
-// CPU time of a process in nanoseconds (user and system), to the nanosecond: /proc's figures
-// count whole clock ticks, too coarse for a host that works a few milliseconds a second.
-std::int64_t ProcessCpuNs(int pid)
-{
-    clockid_t clock;
-    timespec used{};
-    if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
-    return used.tv_sec * 1'000'000'000LL + used.tv_nsec;
-}
-
-// Context switches of a process so far (every thread's, voluntary and not): each one is a wake-up
-// that costs far more than the instructions it runs on a virtual machine.
-std::int64_t ContextSwitches(int pid)
-{
-    std::int64_t total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stoll(line.substr(line.find(':') + 1));
-        }
-    }
-    return total;
 }
 
 std::int64_t SelfCpuNs()

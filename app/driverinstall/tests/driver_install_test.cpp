@@ -200,24 +200,30 @@ TEST_F(DriverInstallTest, ExtractionUsesAPrivateFolderAndCleansUpWhole)
     EXPECT_TRUE(FilesIn(root.Path() + "/tmp").empty());
 }
 
-TEST_F(DriverInstallTest, RemovingADeviceInUseAsksForARestart)
+// While its host serves a client the device is in use: the host serves on and the removal asks for
+// a restart. A host whose last client has gone only waits out its idle time: it is ended instead.
+TEST_F(DriverInstallTest, RemovingADeviceAsksForARestartOnlyWhileItsHostServesAClient)
 {
-    ASSERT_EQ(1, InstallDriver(nullptr, config));
-    const auto interfaces = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
-    ASSERT_EQ(1u, interfaces.size());
-    const auto device = zv::devhost::FindDeviceByPath(interfaces[0].devicePath);
-    ASSERT_TRUE(device);
-    DWORD error = 0;
-    auto client = zv::devhost::ConnectToHost(device->instanceId, device->driverFile, &error);
-    ASSERT_TRUE(client) << error;
+    for (const bool clientStays : {true, false}) {
+        ConfigStore settings;
+        ASSERT_EQ(1, InstallDriver(nullptr, settings));
+        const auto interfaces = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
+        ASSERT_EQ(1u, interfaces.size());
+        const auto device = zv::devhost::FindDeviceByPath(interfaces[0].devicePath);
+        ASSERT_TRUE(device);
+        DWORD error = 0;
+        auto client = zv::devhost::ConnectToHost(device->instanceId, device->driverFile, &error);
+        ASSERT_TRUE(client) << error;
+        if (!clientStays) client.reset();
 
-    EXPECT_EQ(0, RemoveDriver(config));
-    EXPECT_EQ(kDriverRestartNeeded, config.driverFlags & kDriverRestartNeeded);
-    EXPECT_TRUE(config.dirty);
-    EXPECT_EQ(kDriverAbsent, IsDriverInstalled());
-    EXPECT_TRUE(zv::devhost::HostRunning(device->instanceId));  // it serves its client until it goes
-    client.reset();
-    zv::devhost::StopHost(device->instanceId);
+        EXPECT_EQ(0, RemoveDriver(settings));
+        EXPECT_EQ(clientStays ? kDriverRestartNeeded : 0, settings.driverFlags & kDriverRestartNeeded) << clientStays;
+        EXPECT_EQ(clientStays, settings.dirty);
+        EXPECT_EQ(kDriverAbsent, IsDriverInstalled());
+        EXPECT_EQ(clientStays, zv::devhost::HostRunning(device->instanceId)) << clientStays;
+        client.reset();
+        zv::devhost::StopHost(device->instanceId);
+    }
 }
 
 TEST_F(DriverInstallTest, RemovingAnIdleDeviceNeedsNoRestart)
@@ -228,23 +234,6 @@ TEST_F(DriverInstallTest, RemovingAnIdleDeviceNeedsNoRestart)
     EXPECT_FALSE(MachineString(kInstance0, "Class"));
     EXPECT_FALSE(MachineString("SYSTEM\\CurrentControlSet\\Services\\ZELVANTE", "ImagePath"));
     EXPECT_TRUE(zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory).empty());
-}
-
-// A host whose last client has gone waits out its idle time before it ends; it is not in use.
-TEST_F(DriverInstallTest, RemovingADeviceWhoseHostOnlyIdlesEndsTheHostWithoutARestart)
-{
-    ASSERT_EQ(1, InstallDriver(nullptr, config));
-    const auto interfaces = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
-    ASSERT_EQ(1u, interfaces.size());
-    const auto device = zv::devhost::FindDeviceByPath(interfaces[0].devicePath);
-    ASSERT_TRUE(device);
-    DWORD error = 0;
-    ASSERT_TRUE(zv::devhost::ConnectToHost(device->instanceId, device->driverFile, &error)) << error;
-    ASSERT_TRUE(zv::devhost::HostRunning(device->instanceId));
-
-    EXPECT_EQ(0, RemoveDriver(config));
-    EXPECT_EQ(0, config.driverFlags & kDriverRestartNeeded);
-    EXPECT_FALSE(zv::devhost::HostRunning(device->instanceId));
 }
 
 // The camera of every program of the desktop comes and goes with the device: its bridge runs and
