@@ -214,7 +214,10 @@ bool CPixImageGIF::Decode(CPixStream* stream)
             return false;
 
         if (overlay) {
-            OverlayOnto(previous, frame);
+            if (!OverlayOnto(previous, frame, firstTransparent)) {
+                SetLastErrorText(previous.GetLastErrorText());
+                return false;
+            }
             Transfer(previous);
             m_info.transparentIndex = firstTransparent;
         }
@@ -293,28 +296,93 @@ bool CPixImageGIF::DecodeFrame(CPixStream* stream, const FrameDescriptor& frame,
     return true;
 }
 
-void CPixImageGIF::OverlayOnto(CPixImage& previous, const FrameDescriptor& frame) const
+template <class Visit>
+void CPixImageGIF::ForEachShownPixel(const CPixImage& previous, const FrameDescriptor& frame, Visit visit) const
 {
-    // Indices carry over only between like tables; otherwise the colour is matched in the
-    // previous picture's palette.
-    const bool sameTable = previous.GetBpp() == GetBpp() && previous.GetPaletteBytes() == GetPaletteBytes() &&
-        (GetPaletteBytes() == 0 || std::memcmp(previous.GetPalette(), GetPalette(), GetPaletteBytes()) == 0);
     const LONG height = GetHeight();
     for (LONG y = 0; y < height; ++y) {
         const LONG targetRow = previous.GetHeight() - 1 - (frame.top + y);
         for (LONG x = 0; x < GetWidth(); ++x) {
             const LONG targetX = frame.left + x;
-            if (!previous.IsInside(targetX, targetRow))
-                continue;
             const BYTE index = GetIndexAt(x, height - 1 - y);
-            if (index == m_info.transparentIndex)
-                continue;
-            if (sameTable)
-                previous.SetIndexAt(targetX, targetRow, index);
-            else
-                previous.SetColorAt(targetX, targetRow, GetPaletteEntry(index), false);
+            if (previous.IsInside(targetX, targetRow) && index != m_info.transparentIndex)
+                visit(targetX, targetRow, index);
         }
     }
+}
+
+bool CPixImageGIF::MapColorsOnto(CPixImage& previous, const FrameDescriptor& frame, std::array<int, 256>& entryOf) const
+{
+    if (previous.GetBpp() == 24)
+        return true;
+    std::array<bool, 256> shown{};
+    ForEachShownPixel(previous, frame, [&shown](LONG, LONG, BYTE index) { shown[index] = true; });
+    const LONG reserved = previous.GetTransparentIndex();
+    // Entries the previous picture's pixels use, or its transparent one; counted once a colour
+    // needs an entry of its own.
+    std::array<bool, 256> taken{};
+    bool takenCounted = false;
+    entryOf.fill(-1);
+    for (int index = 0; index < 256; ++index) {
+        if (!shown[static_cast<std::size_t>(index)])
+            continue;
+        const PixColor color = GetPaletteEntry(static_cast<BYTE>(index)) & 0xFFFFFF;
+        const auto holds = [&](DWORD entry) {
+            return static_cast<LONG>(entry) != reserved &&
+                (previous.GetPaletteEntry(static_cast<BYTE>(entry)) & 0xFFFFFF) == color;
+        };
+        // The same index where the tables agree, so like tables keep their indices.
+        DWORD entries = previous.GetHeader().biClrUsed;
+        DWORD entry = static_cast<DWORD>(index);
+        if (entry >= entries || !holds(entry))
+            entry = 0;
+        while (entry < entries && !holds(entry))
+            ++entry;
+        if (entry == entries) {
+            if (!takenCounted) {
+                for (LONG y = 0; y < previous.GetHeight(); ++y)
+                    for (LONG x = 0; x < previous.GetWidth(); ++x)
+                        taken[previous.GetIndexAt(x, y)] = true;
+                if (reserved >= 0 && reserved < 256)
+                    taken[static_cast<std::size_t>(reserved)] = true;
+                takenCounted = true;
+            }
+            entry = 0;
+            for (;;) {
+                while (entry < entries && taken[entry])
+                    ++entry;
+                if (entry < entries)
+                    break;
+                if (entries == 256)
+                    return previous.IncreaseBpp(24);
+                if (!previous.IncreaseBpp(8))
+                    return false;
+                entries = previous.GetHeader().biClrUsed;
+            }
+            previous.SetPaletteEntry(static_cast<BYTE>(entry), color);
+        }
+        taken[entry] = true;
+        entryOf[static_cast<std::size_t>(index)] = static_cast<int>(entry);
+    }
+    return true;
+}
+
+bool CPixImageGIF::OverlayOnto(CPixImage& previous, const FrameDescriptor& frame, LONG previousTransparent) const
+{
+    // The frame's colours are its own table's: each gets an entry of the previous picture's palette,
+    // or the picture becomes 24-bit when they do not fit.
+    previous.SetTransparentIndex(previousTransparent);
+    std::array<int, 256> entryOf{};
+    if (!MapColorsOnto(previous, frame, entryOf))
+        return false;
+    const bool trueColor = previous.GetBpp() == 24;
+    ForEachShownPixel(previous, frame, [&](LONG x, LONG row, BYTE index) {
+        if (trueColor)
+            previous.SetColorAt(x, row, GetPaletteEntry(index), false);
+        else
+            previous.SetIndexAt(x, row, static_cast<BYTE>(entryOf[index]));
+    });
+    return true;
 }
 
 void CPixImageGIF::PaintOnto(CPixImage& canvas, const FrameDescriptor& frame) const

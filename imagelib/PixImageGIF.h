@@ -63,7 +63,17 @@ private:
     static bool IsShown(const FrameDescriptor& frame, LONG screenWidth, LONG screenHeight);
     LONG CountFrames(CPixStream* stream, LONG screenWidth, LONG screenHeight);
     bool DecodeFrame(CPixStream* stream, const FrameDescriptor& frame, const ColorTable& table);
-    void OverlayOnto(CPixImage& previous, const FrameDescriptor& frame) const;
+    // Lays the frame's shown pixels over the previous picture, whose transparent index is given;
+    // false when the picture cannot be deepened to hold the frame's colours.
+    bool OverlayOnto(CPixImage& previous, const FrameDescriptor& frame, LONG previousTransparent) const;
+    // Gives each colour the frame shows an entry of the previous picture's palette holding it,
+    // taking entries no pixel uses (at 8 bits when needed); makes the picture 24-bit when the
+    // colours do not fit. False when that fails.
+    bool MapColorsOnto(CPixImage& previous, const FrameDescriptor& frame, std::array<int, 256>& entryOf) const;
+    // Calls visit(x, row, index) for each pixel of the frame that is not transparent and lands
+    // inside the previous picture.
+    template <class Visit>
+    void ForEachShownPixel(const CPixImage& previous, const FrameDescriptor& frame, Visit visit) const;
     void PaintOnto(CPixImage& canvas, const FrameDescriptor& frame) const;
 
     // Image data, reading (PixImageGIFDecode.cpp). A read-ahead buffer serves one frame's data;

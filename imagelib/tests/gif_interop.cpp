@@ -138,49 +138,57 @@ TEST_F(GifInteropTest, ReadsPamtogifFilesInterlacedOrNot)
 
 TEST_F(GifInteropTest, ReadsImageMagickAnimationsFrameByFrame)
 {
-    // Three full frames left in place; the second has transparent holes, the later ones use
-    // other colour sets, so ImageMagick gives them local tables.
+    // Three full frames left in place; the second has transparent holes. The later frames take
+    // their pixels from the first frame's colours or from sets of their own; either way ImageMagick
+    // gives them local tables.
     const int width = 23;
     const int height = 14;
     const NetpbmImage base = FewColorPicture(width, height, 60, 1);
-    std::vector<std::string> inputs;
-    for (int k = 0; k < 3; ++k) {
-        NetpbmImage frame = base;
-        frame.depth = 4;
-        frame.samples.clear();
-        std::mt19937 generator(static_cast<unsigned>(k + 10));
-        for (int i = 0; i < width * height; ++i) {
-            // Each frame picks its pixels from the first frame's colours.
-            const BYTE* source = base.samples.data() + 3 * static_cast<std::size_t>(k == 0 ? i : generator() % (width * height / 3));
-            const bool hole = k == 1 && generator() % 3 == 0;
-            frame.samples.insert(frame.samples.end(), {source[0], source[1], source[2], static_cast<BYTE>(hole ? 0 : 255)});
+    for (bool ownColors : {false, true}) {
+        std::vector<std::string> inputs;
+        for (int k = 0; k < 3; ++k) {
+            const NetpbmImage colors =
+                ownColors && k > 0 ? FewColorPicture(width, height, 60, static_cast<unsigned>(k + 20)) : base;
+            NetpbmImage frame = base;
+            frame.depth = 4;
+            frame.samples.clear();
+            std::mt19937 generator(static_cast<unsigned>(k + 10));
+            for (int i = 0; i < width * height; ++i) {
+                const BYTE* source = colors.samples.data() +
+                    3 * static_cast<std::size_t>(k == 0 ? i : generator() % (width * height / 3));
+                const bool hole = k == 1 && generator() % 3 == 0;
+                frame.samples.insert(frame.samples.end(),
+                                     {source[0], source[1], source[2], static_cast<BYTE>(hole ? 0 : 255)});
+            }
+            inputs.push_back(m_dir.File("frame" + std::to_string(k) + ".pam"));
+            interop::WriteNetpbm(inputs.back(), frame);
         }
-        inputs.push_back(m_dir.File("frame" + std::to_string(k) + ".pam"));
-        interop::WriteNetpbm(inputs.back(), frame);
-    }
-    for (bool interlaced : {false, true}) {
-        SCOPED_TRACE(interlaced ? "interlaced" : "progressive");
-        const std::string gif = m_dir.File("anim.gif");
-        ASSERT_TRUE(Tool("convert -dispose none -delay 10 " + Quote(inputs[0]) + " " + Quote(inputs[1]) + " " +
-                         Quote(inputs[2]) + (interlaced ? " -interlace GIF " : " ") + Quote(gif)));
-        const std::string coalesced = m_dir.File("coalesced-%d.ppm");
-        ASSERT_TRUE(Tool("convert " + Quote(gif) + " -coalesce -background black -alpha remove " + Quote(coalesced)));
-        for (LONG frame = 0; frame < 3; ++frame) {
-            SCOPED_TRACE(frame);
-            CPixImage image;
-            image.SetFrame(frame);
-            ASSERT_TRUE(image.Load(gif.c_str(), PIXIMAGE_GIF)) << image.GetLastErrorText();
-            EXPECT_EQ(image.GetFrameCount(), 3);
-            EXPECT_TRUE(interop::SamePixels(ReadBack(m_dir.File("coalesced-" + std::to_string(frame) + ".ppm")),
-                                            interop::FromImage(image, false)));
-        }
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(std::string(ownColors ? "own colours, " : "first frame's colours, ") +
+                         (interlaced ? "interlaced" : "progressive"));
+            const std::string gif = m_dir.File("anim.gif");
+            ASSERT_TRUE(Tool("convert -dispose none -delay 10 " + Quote(inputs[0]) + " " + Quote(inputs[1]) + " " +
+                             Quote(inputs[2]) + (interlaced ? " -interlace GIF " : " ") + Quote(gif)));
+            const std::string coalesced = m_dir.File("coalesced-%d.ppm");
+            ASSERT_TRUE(
+                Tool("convert " + Quote(gif) + " -coalesce -background black -alpha remove " + Quote(coalesced)));
+            for (LONG frame = 0; frame < 3; ++frame) {
+                SCOPED_TRACE(frame);
+                CPixImage image;
+                image.SetFrame(frame);
+                ASSERT_TRUE(image.Load(gif.c_str(), PIXIMAGE_GIF)) << image.GetLastErrorText();
+                EXPECT_EQ(image.GetFrameCount(), 3);
+                EXPECT_TRUE(interop::SamePixels(ReadBack(m_dir.File("coalesced-" + std::to_string(frame) + ".ppm")),
+                                                interop::FromImage(image, false)));
+            }
 
-        // Cut anywhere, the file reads or fails cleanly.
-        const testfiles::Bytes bytes = testfiles::ReadFileBytes(gif);
-        for (std::size_t length = 0; length < bytes.size(); length += 3) {
-            CPixImage image;
-            image.SetFrame(2);
-            image.DecodeFromMemory(bytes.data(), static_cast<LONG>(length), PIXIMAGE_GIF);
+            // Cut anywhere, the file reads or fails cleanly.
+            const testfiles::Bytes bytes = testfiles::ReadFileBytes(gif);
+            for (std::size_t length = 0; length < bytes.size(); length += 3) {
+                CPixImage image;
+                image.SetFrame(2);
+                image.DecodeFromMemory(bytes.data(), static_cast<LONG>(length), PIXIMAGE_GIF);
+            }
         }
     }
 }

@@ -256,6 +256,41 @@ TEST(GifDecodeTest, FramesLeftInPlaceAreLaidOverEachOther)
     }
 }
 
+// A frame with a table of its own, left over the picture before it, keeps its colours: in entries no
+// pixel uses, the picture deepened to 8 bits, or at 24 bits when 256 entries cannot hold them. The
+// first frame's transparent pixels stay transparent.
+TEST(GifDecodeTest, FramesWithTheirOwnTableKeepTheirColoursWhenLaidOver)
+{
+    for (const auto& [firstBpp, firstIndices, bpp] : {std::tuple<DWORD, int, WORD>{4, 5, 4}, {1, 2, 8}, {8, 256, 24}}) {
+        SCOPED_TRACE(bpp);
+        CPixImage first;
+        Solid(first, 16, 16, firstBpp, 0);
+        for (LONG i = 0; i < 256; ++i)
+            first.SetIndexAt(i % 16, i / 16, static_cast<BYTE>(i % firstIndices));
+        CPixImage second;
+        Solid(second, 6, 5, 4, 2);
+        for (DWORD i = 0; i < 16; ++i)
+            second.SetPaletteEntry(static_cast<BYTE>(i), static_cast<BYTE>(i * 17), static_cast<BYTE>(i), 200);
+        second.SetIndexAt(0, 0, 5);
+        second.SetIndexAt(1, 0, 1);
+        const Bytes file = BuildGif(16, 16, &first, {Frame{&first, 0, 0, false, false, 1, 1},
+                                                     Frame{&second, 3, 2, true, false, 1, 5}});
+        CPixImage image;
+        ASSERT_TRUE(DecodeGif(file, image, 1)) << image.GetLastErrorText();
+        EXPECT_EQ(image.GetBpp(), bpp);
+        for (LONG y = 0; y < 16; ++y)
+            for (LONG x = 0; x < 16; ++x) {
+                // The second frame covers columns 3-8 and rows 9-13 counted from the bottom.
+                const bool covered = x >= 3 && x < 9 && y >= 9 && y < 14 && second.GetIndexAt(x - 3, y - 9) != 5;
+                const PixColor color = image.GetColorAt(x, y) & 0xFFFFFF;
+                ASSERT_EQ(color, (covered ? second.GetColorAt(x - 3, y - 9) : first.GetColorAt(x, y)) & 0xFFFFFF);
+                const bool transparent = bpp == 24 ? color == (image.GetTransparentColor() & 0xFFFFFF)
+                                                   : image.GetIndexAt(x, y) == image.GetTransparentIndex();
+                ASSERT_EQ(transparent, !covered && first.GetIndexAt(x, y) == 1) << x << "," << y;
+            }
+    }
+}
+
 TEST(GifDecodeTest, OverlayIsClippedToThePreviousPicture)
 {
     // A small first frame, then a frame elsewhere on the screen: nothing may be written outside.
