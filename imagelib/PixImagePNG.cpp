@@ -29,8 +29,6 @@ constexpr const char* kReadError = "Read Error";
 constexpr const char* kNoMemory = "Can't allocate memory";
 constexpr const char* kCancelled = "Cancelled";
 constexpr png_uint_16 kFallbackBackground = 192;
-// Deflate codes a 258-byte match in two bits at best, so one compressed byte yields at most 1032.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 void CPixPngReadProc(png_structp png, png_bytep data, size_t length)
 {
@@ -215,7 +213,7 @@ void CheckDataCanHold(CPixStream* stream, const FileLayout& f)
     const std::int64_t left = stream->BytesLeft();
     if (left < 0)
         return;
-    const std::uint64_t producible = (static_cast<std::uint64_t>(left) + 1) * kMaxInflateRatio * 8;
+    const std::uint64_t producible = (static_cast<std::uint64_t>(left) + 1) * kPixMaxInflateRatio * 8;
     const std::uint64_t pixels = static_cast<std::uint64_t>(f.width) * f.height; // below 2^62
     if (pixels > producible / f.pixelDepth)
         throw kReadError;

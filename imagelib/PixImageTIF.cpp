@@ -24,6 +24,7 @@ constexpr const char* kCorrupted = "Corrupted TIFF file!";
 constexpr const char* kCorruptedTiles = "Corrupted tiled TIFF file!";
 constexpr const char* kUnsupported = "Unsupported TIFF sample layout";
 constexpr const char* kNoBuffer = "Unable to allocate TIFF buffer";
+constexpr const char* kTooShort = "TIFF data too short for its picture size";
 
 // The reading buffers hold encoded rows of a picture no bigger than a picture may be; anything
 // larger comes from a broken header.
@@ -37,6 +38,82 @@ bool TileSideFits(std::uint32_t tileSide, std::uint32_t pictureSide)
     constexpr std::uint64_t kCommonTileSide = 4096;
     const std::uint64_t padded = (std::uint64_t {pictureSide} + 15) / 16 * 16;
     return tileSide <= std::max(padded, kCommonTileSide);
+}
+
+std::uint64_t SaturatingProduct(std::uint64_t a, std::uint64_t b)
+{
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    return a != 0 && b > kMax / a ? kMax : a * b;
+}
+
+// Whether a JPEG page is arithmetic-coded: the frame header of its first strip or tile is one of
+// SOF9 to SOF15.
+bool IsArithmeticJpeg(TIFF* tif, std::uint64_t fileBytes)
+{
+    std::array<BYTE, 4096> head {};
+    const std::uint64_t offset = TIFFGetStrileOffset(tif, 0);
+    if (offset >= fileBytes)
+        return false;
+    const auto wanted = static_cast<tmsize_t>(
+        std::min<std::uint64_t>({head.size(), TIFFGetStrileByteCount(tif, 0), fileBytes - offset}));
+    if (wanted < 4)
+        return false;
+    const tmsize_t got = TIFFIsTiled(tif) ? TIFFReadRawTile(tif, 0, head.data(), wanted)
+                                          : TIFFReadRawStrip(tif, 0, head.data(), wanted);
+    // Marker segments from the start of the image up to the frame header.
+    for (tmsize_t at = 2; at + 4 <= got;) {
+        if (head[at] != 0xFF)
+            return false;
+        const BYTE marker = head[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return marker > 0xC8;
+        at += 2 + (head[at + 2] << 8 | head[at + 3]);
+    }
+    return false;
+}
+
+// Whether the file's bytes, coded as well as the page's compression allows, can make the page's
+// picture. A page that cannot is refused before the picture, the RGBA raster or libtiff's strip
+// buffer exist. Codecs that rightly describe a flat picture of any size in a few bytes (arithmetic
+// JPEG, WebP, JBIG, LERC and the like) are bounded by the picture size limit alone.
+bool DataCanDescribePage(TIFF* tif, std::int64_t fileBytes, std::uint32_t width, std::uint32_t height, WORD samples,
+    WORD planar)
+{
+    if (fileBytes < 0)
+        return true; // a stream of unknown length just runs dry while reading
+    const auto bytes = static_cast<std::uint64_t>(fileBytes);
+    WORD compression = COMPRESSION_NONE;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    // libtiff's row size knows subsampled YCbCr rows; separate planes each hold one sample a pixel.
+    const std::uint64_t rowBytes
+        = SaturatingProduct(TIFFScanlineSize64(tif), planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    const std::uint64_t pageBytes = SaturatingProduct(rowBytes, height);
+    switch (compression) {
+    case COMPRESSION_NONE: return pageBytes <= bytes;
+    // Two bytes repeat a byte 128 times.
+    case COMPRESSION_PACKBITS: return pageBytes <= SaturatingProduct(bytes, 64);
+    // A code has 9 bits or more and stands for a string no longer than the table's 4096 entries.
+    case COMPRESSION_LZW: return pageBytes <= SaturatingProduct(bytes, 4096);
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return pageBytes <= SaturatingProduct(bytes, kPixMaxInflateRatio);
+    // A Zstandard block makes at most 128 KiB and costs at least 4 bytes (a run of one byte).
+    case COMPRESSION_ZSTD: return pageBytes <= SaturatingProduct(bytes, 32768);
+    // An LZMA2 chunk makes at most 2 MiB and costs at least 6 bytes.
+    case COMPRESSION_LZMA: return pageBytes <= SaturatingProduct(bytes, (1u << 21) / 6 + 1);
+    // Fax codes spend at least a bit on a row.
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return height <= SaturatingProduct(bytes, 8);
+    // Huffman codes spend at least a bit on each 8 x 8 block of the full-resolution component.
+    case COMPRESSION_JPEG:
+        return SaturatingProduct(width, height) <= SaturatingProduct(bytes, 8 * 64) || IsArithmeticJpeg(tif, bytes);
+    default: return true;
+    }
 }
 
 std::vector<BYTE> MakeBuffer(std::uint64_t bytes)
@@ -202,6 +279,8 @@ bool CPixImageTIF::Decode(CPixStream* stream)
         const bool rgba = IsRgbaLayout(bits, photometric);
         if (!rgba && !IsBandLayout(samples, bits, photometric, planar))
             throw kUnsupported;
+        if (!DataCanDescribePage(tif, stream->Size(), width, height, samples, planar))
+            throw kTooShort;
 
         if (m_info.escape)
             throw kCancelled;
@@ -229,27 +308,46 @@ void CPixImageTIF::ReadRgba(TIFF* tif, bool withAlpha)
 {
     const auto width = static_cast<std::size_t>(GetWidth());
     const auto height = static_cast<std::size_t>(GetHeight());
-    std::vector<std::uint32_t> raster;
-    try {
-        raster.resize(width * height);
-    } catch (const std::bad_alloc&) {
-        throw kNoRaster;
+    // The alpha plane holds unassociated alpha. libtiff's RGBA reader multiplies colours by such an
+    // alpha but passes associated samples through: an unassociated page is declared associated to it
+    // so its colours come as stored, and associated colours are divided back below.
+    bool associated = false;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extraKinds = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0 && extraKinds) {
+        associated = withAlpha && extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+        if (extraKinds[0] == EXTRASAMPLE_UNASSALPHA) {
+            std::vector<std::uint16_t> kinds(extraKinds, extraKinds + extraCount);
+            kinds[0] = EXTRASAMPLE_ASSOCALPHA;
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, extraCount, kinds.data());
+        }
     }
+    // Not cleared: the reader fills every pixel or fails, so a page whose data soon runs out costs
+    // no more than that data.
+    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[width * height]);
+    if (!raster)
+        throw kNoRaster;
     if (!TIFFReadRGBAImage(
-            tif, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), raster.data(), 1))
+            tif, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), raster.get(), 1))
         throw kCorrupted;
     // Both the raster and the pixel area start at the bottom row.
     for (std::size_t y = 0; y < height; ++y) {
         if (m_info.escape)
             throw kCancelled;
         BYTE* row = GetRowPointer(static_cast<DWORD>(y));
-        const std::uint32_t* source = raster.data() + y * width;
+        const std::uint32_t* source = raster.get() + y * width;
         for (std::size_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<BYTE>(TIFFGetB(source[x]));
-            row[3 * x + 1] = static_cast<BYTE>(TIFFGetG(source[x]));
-            row[3 * x + 2] = static_cast<BYTE>(TIFFGetR(source[x]));
+            const auto alpha = static_cast<BYTE>(TIFFGetA(source[x]));
+            const auto straight = [associated, alpha](std::uint32_t sample) {
+                if (!associated || alpha == 0)
+                    return static_cast<BYTE>(sample);
+                return static_cast<BYTE>(std::min<std::uint32_t>((sample * 255 + alpha / 2) / alpha, 255));
+            };
+            row[3 * x] = straight(TIFFGetB(source[x]));
+            row[3 * x + 1] = straight(TIFFGetG(source[x]));
+            row[3 * x + 2] = straight(TIFFGetR(source[x]));
             if (withAlpha && m_pAlpha)
-                m_pAlpha[y * width + x] = static_cast<BYTE>(TIFFGetA(source[x]));
+                m_pAlpha[y * width + x] = alpha;
         }
     }
 }

@@ -39,3 +39,6 @@ public:
         return size >= here ? int64_t{size} - here : 0;
     }
 };
+
+// Deflate codes a 258-byte match in two bits at best, so one compressed byte yields at most 1032.
+constexpr uint64_t kPixMaxInflateRatio = 1032;

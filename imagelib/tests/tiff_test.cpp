@@ -92,6 +92,25 @@ struct Fields {
     std::vector<std::uint16_t> extra;
 };
 
+// Rewrites a one-value tag of the first directory of a little-endian file as a LONG; false when the
+// tag is not there.
+bool PatchTag(Bytes& file, std::uint16_t tag, std::uint32_t value)
+{
+    const std::size_t ifd = file[4] | file[5] << 8 | file[6] << 16 | static_cast<std::size_t>(file[7]) << 24;
+    const std::size_t entries = file[ifd] | file[ifd + 1] << 8;
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = ifd + 2 + 12 * i;
+        if ((file[entry] | file[entry + 1] << 8) != tag)
+            continue;
+        file[entry + 2] = TIFF_LONG;
+        file[entry + 3] = 0;
+        for (std::size_t b = 0; b < 4; ++b)
+            file[entry + 8 + b] = static_cast<BYTE>(value >> (8 * b));
+        return true;
+    }
+    return false;
+}
+
 Fields ReadFields(const Bytes& file)
 {
     CPixMemStream stream(const_cast<BYTE*>(file.data()), static_cast<LONG>(file.size()));
@@ -138,6 +157,8 @@ TEST(TiffTest, WritesEachDepthWithItsTagsAndReadsItBack)
         {1, false, false, COMPRESSION_LZW, 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW, 1},
         {4, false, false, COMPRESSION_LZW, 4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, 1},
         {8, false, true, COMPRESSION_LZW, 8, 2, PHOTOMETRIC_PALETTE, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
+        {24, false, true, COMPRESSION_NONE, 8, 4, PHOTOMETRIC_RGB, COMPRESSION_NONE, 1},
+        {24, false, true, COMPRESSION_LZW, 8, 4, PHOTOMETRIC_RGB, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
     };
     for (const Case& c : cases)
         for (LONG width : {1, 13, 40}) {
@@ -221,6 +242,7 @@ TEST(TiffTest, ReadsLayoutsWrittenByLibtiff)
         std::function<PixColor(LONG x, LONG rowFromTop)> expected;
     };
     constexpr std::uint32_t kWidth = 37;
+    static constexpr BYTE kDivisorsOf255[] = {255, 85, 51, 17, 15, 5, 3, 1};
     const Case cases[] = {
         // One strip of 16-bit samples is twice the size of the 8-bit picture.
         {"16-bit grey", [](TIFF* t) { GreyTags(t, 16); },
@@ -315,6 +337,30 @@ TEST(TiffTest, ReadsLayoutsWrittenByLibtiff)
             false, 24,
             [](LONG x, LONG) {
                 return x % 2 ? MakePixColor(255, 254, 254) : MakePixColor(8, 8, 8);
+            }},
+        // Colours that are multiples of 255 / alpha, stored times their alpha, divide back exactly.
+        {"RGB with associated alpha",
+            [](TIFF* t) {
+                TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+                TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+                TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+                const std::uint16_t associated = EXTRASAMPLE_ASSOCALPHA;
+                TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &associated);
+            },
+            [](std::uint32_t y) {
+                Bytes b;
+                for (std::uint32_t x = 0; x < kWidth; ++x) {
+                    const auto alpha = static_cast<std::uint32_t>(kDivisorsOf255[x % 8]);
+                    b.insert(b.end(), {static_cast<BYTE>((x + y) % (alpha + 1)), static_cast<BYTE>(y % (alpha + 1)), 0,
+                                          static_cast<BYTE>(alpha)});
+                }
+                return b;
+            },
+            false, 24,
+            [](LONG x, LONG y) {
+                const int alpha = kDivisorsOf255[x % 8];
+                return MakePixColor(static_cast<BYTE>(255 / alpha * ((x + y) % (alpha + 1))),
+                    static_cast<BYTE>(255 / alpha * (y % (alpha + 1))), 0);
             }},
     };
     for (const Case& c : cases) {
@@ -412,33 +458,68 @@ TEST(TiffTest, TilesFarLargerThanThePictureAreRefused)
 {
     const Bytes file = WriteTiff(
         20, 20, [](TIFF* t) { GreyTags(t, 8); }, [](std::uint32_t) { return Bytes(20, 0x55); }, true);
-    const auto tileLengthAt = [&] {
-        const std::size_t ifd = file[4] | file[5] << 8 | file[6] << 16 | static_cast<std::size_t>(file[7]) << 24;
-        const std::size_t entries = file[ifd] | file[ifd + 1] << 8;
-        for (std::size_t i = 0; i < entries; ++i) {
-            const std::size_t entry = ifd + 2 + 12 * i;
-            if ((file[entry] | file[entry + 1] << 8) == TIFFTAG_TILELENGTH)
-                return entry;
-        }
-        return std::size_t {0};
-    };
-    const std::size_t entry = tileLengthAt();
-    ASSERT_NE(entry, 0u);
     struct Case {
         std::uint32_t tileLength;
         bool decodes;
     };
     for (const Case& c : {Case {16, true}, Case {0x1C000010, false}}) {
         Bytes tiled = file;
-        tiled[entry + 2] = TIFF_LONG;
-        tiled[entry + 3] = 0;
-        for (int b = 0; b < 4; ++b)
-            tiled[entry + 8 + static_cast<std::size_t>(b)] = static_cast<BYTE>(c.tileLength >> (8 * b));
+        ASSERT_TRUE(PatchTag(tiled, TIFFTAG_TILELENGTH, c.tileLength));
         CPixImage image;
         EXPECT_EQ(Decode(tiled, image), c.decodes) << c.tileLength << ": " << image.GetLastErrorText();
         if (!c.decodes) {
             EXPECT_STREQ(image.GetLastErrorText(), "Corrupted tiled TIFF file!");
         }
+    }
+}
+
+// Pages that claim a picture far beyond what their data can make at their compression's best are
+// refused before anything the size of that picture exists; flat pages, which their compression
+// makes smallest, decode at their own size.
+TEST(TiffTest, PagesClaimingMoreThanTheirDataCanMakeAreRefused)
+{
+    // Each claim is a picture of 0.9 GB or so, within the size limit.
+    struct Case {
+        const char* name;
+        std::uint16_t compression;
+        int bits;
+        int samples;
+        std::uint32_t claimedSide;
+    };
+    const Case cases[] = {
+        {"none", COMPRESSION_NONE, 8, 3, 17000},
+        {"PackBits", COMPRESSION_PACKBITS, 8, 1, 30000},
+        {"LZW", COMPRESSION_LZW, 8, 3, 17000},
+        {"Deflate", COMPRESSION_ADOBE_DEFLATE, 8, 1, 30000},
+        {"JPEG", COMPRESSION_JPEG, 8, 3, 17000},
+        {"CCITT group 4", COMPRESSION_CCITTFAX4, 1, 1, 85000},
+        {"Zstandard", COMPRESSION_ZSTD, 8, 3, 17000},
+        {"LZMA", COMPRESSION_LZMA, 8, 1, 30000},
+    };
+    constexpr std::uint32_t kSide = 640;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!TIFFIsCODECConfigured(c.compression))
+            continue;
+        const Bytes file = WriteTiff(
+            kSide, kSide,
+            [&c](TIFF* t) {
+                TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+                TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+                TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+                TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+            },
+            [&c](std::uint32_t) { return Bytes((kSide * c.bits * c.samples + 7) / 8, 0); });
+        CPixImage flat;
+        ASSERT_TRUE(Decode(file, flat)) << flat.GetLastErrorText();
+        EXPECT_EQ(flat.GetWidth(), static_cast<LONG>(kSide));
+
+        Bytes claiming = file;
+        for (const std::uint16_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP})
+            ASSERT_TRUE(PatchTag(claiming, tag, c.claimedSide));
+        CPixImage image;
+        EXPECT_FALSE(Decode(claiming, image));
+        EXPECT_STREQ(image.GetLastErrorText(), "TIFF data too short for its picture size");
     }
 }
 
