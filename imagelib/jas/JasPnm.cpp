@@ -15,6 +15,15 @@ namespace {
         return kind >= '4';
     }
 
+    // Components carry a precision, not a maxval: a maxval short of a precision's full range (100,
+    // as `pamdepth 100` writes) is stretched over 8 bits, or 16 above 255, rounding as Netpbm does.
+    std::uint64_t FullRangeFor(std::uint64_t maxval)
+    {
+        if (((maxval + 1) & maxval) == 0)
+            return maxval;
+        return maxval > 255 ? 65535 : 255;
+    }
+
 } // namespace
 
 Image* DecodePnm(const Bytes& file)
@@ -46,11 +55,12 @@ Image* DecodePnm(const Bytes& file)
     if (file.size() - header.Position() < needed)
         return nullptr;
 
+    const std::uint64_t fullRange = FullRangeFor(maxval);
     ComponentParams params[3];
     for (ComponentParams& p : params) {
         p.width = static_cast<int>(width);
         p.height = static_cast<int>(height);
-        p.prec = PrecisionFor(maxval);
+        p.prec = PrecisionFor(fullRange);
     }
     std::unique_ptr<Image> image(ImageCreate(channels, params, channels == 3 ? ColourSpace::Srgb : ColourSpace::Sgray));
     if (!image)
@@ -83,8 +93,10 @@ Image* DecodePnm(const Bytes& file)
                 }
                 if (bitmap)
                     value = 1 - value;
-                image->cmpts[static_cast<std::size_t>(c)].samples[y * width + x]
-                    = static_cast<std::int32_t>(std::min(value, maxval));
+                value = std::min(value, maxval);
+                if (fullRange != maxval)
+                    value = (value * fullRange + maxval / 2) / maxval;
+                image->cmpts[static_cast<std::size_t>(c)].samples[y * width + x] = static_cast<std::int32_t>(value);
             }
     return image.release();
 }

@@ -249,7 +249,10 @@ TEST(JasTest, ReadsEveryNetpbmKind)
     };
     const Bytes files[] = {Text("P1\n# comment\n3 2\n101\n010\n"), pbmRaw, Text("P2 3 2 255 0 255 0 255 0 255"),
         Text("P3\n3 2\n15\n0 0 0 15 15 15 0 0 0\n15 15 15 0 0 0 15 15 15\n"), raw("P5 3 2 255\n", 1), pgm16,
-        raw("P6 3 2 255\n", 3)};
+        raw("P6 3 2 255\n", 3),
+        // Maxvals short of a full range of bits: white is the maxval itself.
+        Text("P2 3 2 10 0 10 0 10 0 10"), Text("P2 3 2 100 0 100 0 100 0 100"),
+        Text("P3 3 2 1000 0 0 0 1000 1000 1000 0 0 0 1000 1000 1000 0 0 0 1000 1000 1000")};
     for (const Bytes& file : files) {
         SCOPED_TRACE(std::string(file.begin(), file.begin() + 2));
         CPixImage image;

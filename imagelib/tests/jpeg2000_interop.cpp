@@ -70,6 +70,10 @@ TEST_F(Jpeg2000InteropTest, ReadsFilesOfOpenJpegAndNetpbm)
         {"pnmtoplainpnm in.ppm > out.pnm", "out.pnm", false, 99},
         {"pamdepth 65535 in.ppm > out.pnm", "out.pnm", false, 99},
         {"ppmtopgm in.ppm | pamdepth 1023 > out.pnm && pamdepth 255 out.pnm > in.ppm", "out.pnm", true, 99},
+        // Maxvals that are no power of two less one are scaled by the maxval itself.
+        {"pamdepth 100 in.ppm > out.pnm && pamdepth 255 out.pnm > in.ppm", "out.pnm", false, 99},
+        {"ppmtopgm in.ppm | pamdepth 200 > out.pnm && pamdepth 255 out.pnm > in.ppm", "out.pnm", true, 99},
+        {"pamdepth 1000 in.ppm | pnmtoplainpnm > out.pnm && pamdepth 255 out.pnm > in.ppm", "out.pnm", false, 99},
     };
     for (const Case& c : cases)
         for (int width : {9, 40}) {
