@@ -1,6 +1,7 @@
 // The upload client: registration GET, multipart POST, and the texts of their failures.
 #include "Shotbox/SnapshotUpload.h"
 
+#include "app/servers/ServerUrl.h"
 #include "imagelib/PixImage.h"
 #include "imagelib/PixImageType.h"
 #include "platform/afx/afx_app.h"
@@ -222,7 +223,11 @@ CSnapshotUploader CSnapshotUploader::FromProgram()
     folder.erase(folder.find_last_of('/') + 1);
     const CWinApp* app = AfxGetApp();
     const std::string agent = app && app->m_pszAppName ? app->m_pszAppName : "Shotbox";
-    return CSnapshotUploader(LoadText(kRegistrationUrl), LoadText(kUploadUrl), agent, folder + "~temp~submit.jpg");
+    // The main program's server: a missing string leaves an empty URL, which fails when used.
+    std::string registration, upload;
+    LoadServerUrl(kRegistrationUrl, registration);
+    LoadServerUrl(kUploadUrl, upload);
+    return CSnapshotUploader(registration, upload, agent, folder + "~temp~submit.jpg");
 }
 
 SnapshotUploadResult CSnapshotUploader::Register(const char* userId, const std::string& title,

@@ -58,8 +58,8 @@ public:
     CSnapshotUploader(std::string registrationFormat, std::string uploadUrl, std::string agent,
                       std::string temporaryFile);
 
-    // The program's own: strings 112 and 104 of its string table, the application's name, and
-    // "~temp~submit.jpg" beside the program.
+    // The program's own: strings 112 and 104 of its string table with the deployment's server
+    // (app/servers/ServerUrl.h), the application's name, and "~temp~submit.jpg" beside the program.
     static CSnapshotUploader FromProgram();
 
     // Registers a picture for the user logged in to the main program. A null user id (the main

@@ -1,9 +1,9 @@
 #include "app/DlgStudio.h"
 
 #include "app/ProgramMessages.h"
-#include "app/ServerUrl.h"
 #include "app/SkinElementRef.h"
 #include "app/ZelvanteApp.h"
+#include "app/servers/ServerUrl.h"
 #include "platform/afx/afx_menu.h"
 #include "platform/afx/message_map.h"
 #include "platform/user/message_box.h"

@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kParams = "Params";
 
-// The versions the update check compares; false when they cannot be read (no check then).
+// The versions the start-up check compares; false when they cannot be read (no check then, and
+// nothing said: the user asked for nothing).
 bool HaveVersionInfo()
 {
     try {
@@ -35,8 +36,7 @@ void CDlgZelvante::OnAutoUpdate()
 
 void CDlgZelvante::OnCheckUpdateNow()
 {
-    if (HaveVersionInfo())
-        StartUpdateThread(m_hWnd, UpdateProgressMessage);
+    CheckForUpdateNow(m_hWnd, UpdateProgressMessage);
 }
 
 void CDlgZelvante::CheckUpdatesAtStartup()

@@ -7,10 +7,10 @@
 #include "app/DlgZelvante.h"
 
 #include "app/MenuCommands.h"
-#include "app/ServerUrl.h"
 #include "app/SkinElementRef.h"
 #include "app/VersionInfo.h"
 #include "app/ZelvanteApp.h"
+#include "app/servers/ServerUrl.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/DlgBrowser.h"
 #include "app/HostClient.h"
-#include "app/ServerUrl.h"
+#include "app/servers/ServerUrl.h"
 
 #include <string>
 

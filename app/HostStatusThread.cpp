@@ -41,20 +41,22 @@ bool StartStatusThread(CZelvanteApp& app)
     return true;
 }
 
-void StopStatusThread(CZelvanteApp& app)
+bool StopStatusThread(CZelvanteApp& app, DWORD waitMs)
 {
     if (app.StatusStopEvent)
         SetEvent(app.StatusStopEvent);
     g_statusRequest.Cancel();
+    bool ended = true;
     if (app.StatusThread) {
-        // The cancelled request returns at once, so the wait is short and the thread never
-        // outlives the shared block it writes.
-        WaitForSingleObject(app.StatusThread, INFINITE);
+        ended = WaitForSingleObject(app.StatusThread, waitMs) == WAIT_OBJECT_0;
         CloseHandle(app.StatusThread);
         app.StatusThread = nullptr;
     }
     if (app.StatusStopEvent) {
-        CloseHandle(app.StatusStopEvent);
+        // A thread still running waits on its event next: the handle stays open for it.
+        if (ended)
+            CloseHandle(app.StatusStopEvent);
         app.StatusStopEvent = nullptr;
     }
+    return ended;
 }

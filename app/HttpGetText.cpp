@@ -48,24 +48,24 @@ private:
     RequestCanceller* m_canceller;
 };
 
-// The reply's body when it is acceptable, else false with the reason in `error`.
+// The reply's body, whatever the status, else false with the reason in `error`.
 bool ReadReply(CHttpFile& file, std::string& body, std::string& error)
 {
-    DWORD status = 0;
-    if (!file.QueryInfoStatusCode(status) || status != 200) {
-        error = "The server answered with status " + std::to_string(status) + ".";
-        return false;
-    }
     char piece[kReadPiece];
     while (const UINT read = file.Read(piece, sizeof piece)) {
         if (body.size() + read > kMaxReplyBytes) {
-            error = "The server's reply is too long.";
+            error = "The server's reply is larger than " + std::to_string(kMaxReplyBytes >> 20) +
+                " MB: it was not read.";
             return false;
         }
         body.append(piece, read);
     }
     if (body.empty()) {
-        error = "The server's reply is empty.";
+        // Without a body the status is all there is to say.
+        DWORD status = 0;
+        file.QueryInfoStatusCode(status);
+        error = status == 200 ? "The server's reply is empty."
+                              : "The server answered with status " + std::to_string(status) + ".";
         return false;
     }
     return true;

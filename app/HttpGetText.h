@@ -1,5 +1,6 @@
 // The one HTTP GET of the host client: a request through the application's internet session whose
-// reply counts only when the server answered 200 with a body of at most kMaxReplyBytes.
+// reply body counts whatever the HTTP status (hosts answer errors with a valid reply too), as long
+// as there is one and it is at most kMaxReplyBytes.
 //
 // A request can be stopped from another thread through a RequestCanceller (the status thread's
 // poll at exit, a login past its time bound), and RunWithinBound runs a request on a worker
@@ -14,8 +15,9 @@
 
 class CHttpConnection;
 
-// Replies longer than this are refused: host replies are a few small XML elements.
-inline constexpr std::size_t kMaxReplyBytes = 64 * 1024;
+// Replies longer than this are refused: far beyond any real reply, it only keeps a server that
+// never stops sending from filling the memory.
+inline constexpr std::size_t kMaxReplyBytes = 4 << 20;
 
 class RequestCanceller {
 public:
@@ -35,9 +37,9 @@ private:
     CHttpConnection* m_connection = nullptr;
 };
 
-// GETs `url` (http only, its port honoured) and appends the reply body to `text`. On failure
-// `text` holds the reason instead: "Invalid URL", the internet client's error, a status other
-// than 200, an empty or an over-long reply, or "Unknown error".
+// GETs `url` (http only, its port honoured) and appends the reply body to `text`, whatever the
+// status. On failure `text` holds the reason instead: "Invalid URL", the internet client's error,
+// no body (with the status when it was not 200), an over-long reply, or "Unknown error".
 bool HttpGetText(const char* url, std::string& text, RequestCanceller* canceller = nullptr);
 
 // Runs `work` on a worker thread and waits for it, serving sent messages meanwhile. At the bound

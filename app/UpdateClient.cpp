@@ -2,8 +2,8 @@
 
 #include "app/Download.h"
 #include "app/MsgBox.h"
-#include "app/ServerUrl.h"
 #include "app/VersionInfo.h"
+#include "app/servers/ServerUrl.h"
 #include "platform/afx/afx_app.h"
 #include "platform/afx/afx_exception.h"
 #include "platform/inet/wininet.h"
@@ -304,6 +304,24 @@ bool LaunchUpdater(const char* path)
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return true;
+}
+
+bool CheckForUpdateNow(HWND window, UINT message)
+{
+    try {
+        VersionInfo::GetInstance();
+    } catch (CException* error) {
+        char reason[512] = {};
+        error->GetErrorMessage(reason, sizeof reason);
+        error->Delete();
+        std::string text = "Zelvante cannot check for a new version: the installed version could not be read.";
+        if (reason[0])
+            text += std::string("\r\n") + reason;
+        AfxMessageBox(text.c_str(), MB_ICONERROR);
+        return false;
+    }
+    StartUpdateThread(window, message);
     return true;
 }
 

@@ -45,6 +45,10 @@ bool DownloadUpdate(std::string& path);
 // the file is missing, is no program this machine can run, cannot be renamed or does not start.
 bool LaunchUpdater(const char* path);
 
+// The "Now" command: starts the update thread once the installed versions are known. When they
+// cannot be read, a message box says why and nothing starts (false).
+bool CheckForUpdateNow(HWND window, UINT message);
+
 // Sends the progress message when the window still exists.
 void NotifyUpdateProgress(HWND window, UINT message, WPARAM code, LPARAM lParam);
 // Reports kUpdateStarted, then starts the update thread unless one runs.

@@ -22,9 +22,9 @@ bool FileExists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-[[noreturn]] void Fail(const char* what)
+[[noreturn]] void Fail(const std::string& what)
 {
-    throw new CGenericException(what);
+    throw new CGenericException(what.c_str());
 }
 
 // The short form of an existing file's path, which the version calls are given.
@@ -33,7 +33,7 @@ std::string ShortPath(const std::string& path)
     char shortPath[MAX_PATH] = {};
     const DWORD length = GetShortPathNameA(path.c_str(), shortPath, sizeof shortPath);
     if (length == 0 || length >= sizeof shortPath)
-        Fail("Cannot get the short path of a version file.");
+        Fail("Cannot get the short path of " + path + ".");
     return std::string(shortPath, length);
 }
 
@@ -107,7 +107,7 @@ DWORD VersionInfo::ReadFileVersion(const char* path)
 {
     VS_FIXEDFILEINFO info{};
     if (!ReadFixedVersion(path, info))
-        Fail("Cannot read the version of a file.");
+        Fail(std::string("Cannot read the version of ") + path + ".");
     const VersionParts parts = ProductVersion(info);
     return PackVersion(parts.major, parts.minor, parts.third, parts.fourth);
 }

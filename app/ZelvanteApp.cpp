@@ -6,6 +6,7 @@
 #include "app/FileVersion.h"
 #include "app/HostStatusThread.h"
 #include "app/SkinElementRef.h"
+#include "app/servers/ServerUrl.h"
 #include "capture/FrameCallback.h"
 #include "platform/afx/control_hosting.h"
 #include "platform/browser/web_browser_control.h"
@@ -176,9 +177,9 @@ BOOL CZelvanteApp::InitInstance()
     return TRUE;
 }
 
-void CZelvanteApp::StopStatusThread()
+bool CZelvanteApp::StopStatusThread()
 {
-    ::StopStatusThread(*this);
+    return ::StopStatusThread(*this);
 }
 
 int CZelvanteApp::ExitInstance()
@@ -188,9 +189,10 @@ int CZelvanteApp::ExitInstance()
         m_pExternalControl = nullptr;
         ExternalControlWindow::Release();
     }
-    // The status thread writes into the shared block: it stops before the block goes.
-    StopStatusThread();
-    UnmapSharedData();
+    // The status thread writes into the shared block: it stops before the block goes. One that
+    // did not end in time keeps the block, which the process's end releases.
+    if (StopStatusThread())
+        UnmapSharedData();
     if (ISkinEngine* engine = m_pSkinEngine) {
         m_pSkinEngine = nullptr;
         engine->Release();
@@ -256,7 +258,7 @@ bool CZelvanteApp::LoadSkinFile(CWnd* skinControl, const char* path)
 void CZelvanteApp::ExitPing()
 {
     std::string url;
-    if (!AfxLoadString(kExitPageString, url))
+    if (!LoadServerUrl(kExitPageString, url))
         return;
     try {
         CInternetFile* file = m_InternetSession.OpenURL(

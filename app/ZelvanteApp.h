@@ -85,8 +85,9 @@ protected:
     bool CreateMainDialog();
     // The studio window as the main window (user type 2), as CreateMainDialog does.
     bool CreateStudioWindow();
-    // Signals the host status thread, waits for it and closes its handles (nothing when none runs).
-    void StopStatusThread();
+    // Signals the host status thread, waits for it (HostStatusThread.h) and closes its handles;
+    // false when it did not end in time.
+    bool StopStatusThread();
 
     DECLARE_MESSAGE_MAP()
 

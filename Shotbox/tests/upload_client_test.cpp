@@ -5,6 +5,7 @@
 #include "platform/afx/afx_app.h"
 #include "platform/inet/tests/inet_test_support.h"
 #include "platform/inet/tests/scripted_http_server.h"
+#include "platform/win32/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,24 @@ TEST_F(UploadTest, RegistrationSendsTheQuery)
         EXPECT_EQ(request->target, std::string("/site/zelv/snapshot.asp?") + c.query);
         EXPECT_EQ(request->headers.at("user-agent"), "Shotbox");
     }
+}
+
+TEST_F(UploadTest, TheProgramsUploaderTakesTheMainProgramsServer)
+{
+    // The deployment's setting, where the main program keeps it.
+    zv::win32::Profile("Kestrova", "Zelvante")
+        .WriteProfileString("Servers", "host.zelvante.example", ("127.0.0.1:" + std::to_string(server.Port())).c_str());
+    server.Route(kRegistrationRoute, "status=200\n");
+    server.Route(kUploadRoute, "status=200\n");
+    CSnapshotUploader uploader = CSnapshotUploader::FromProgram();
+    const SnapshotUploadResult registered = uploader.Register("12", "t", {});
+    EXPECT_TRUE(registered.accepted) << registered.message;
+    const SnapshotUploadResult uploaded = uploader.Upload(Snapshot(), {});
+    EXPECT_TRUE(uploaded.accepted) << uploaded.message;
+    const auto registration = server.Recorded(kRegistrationRoute);
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(registration->target, "/site/zelv/snapshot.asp?ID_USER=12&Category=1&Title=t&Make_Master=0&resolution=0");
+    EXPECT_TRUE(server.Recorded(kUploadRoute));
 }
 
 TEST_F(UploadTest, RegistrationFailuresSayWhy)

@@ -1,6 +1,6 @@
 // The host client against a loopback server: the login request and the login procedure, the
 // status poll with the shared block it writes, and the server address taken from the profile.
-#include "app/ServerUrl.h"
+#include "app/servers/ServerUrl.h"
 #include "app/tests/host_test_support.h"
 
 #include <array>
@@ -27,6 +27,17 @@ TEST_F(HostClientTest, ServerUrlsTakeTheDeploymentsServer)
     EXPECT_EQ(WithUserId("http://h/s.asp?x=1", "7&y=2"), "http://h/s.asp?x=1&ID_USER=7%26y%3D2");
 }
 
+TEST_F(HostClientTest, TheExitPageIsAskedOfTheDeploymentsServer)
+{
+    App().WriteProfileString("Servers", "update1.zelvante.example",
+                             ("127.0.0.1:" + std::to_string(m_server->Port())).c_str());
+    App().ExitPing();
+    const auto request = m_server->Recorded("setup_out.php");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->method, "GET");
+    EXPECT_EQ(request->headers.at("authorization"), "Basic c3RhZ2U6bWludA==");  // stage:mint
+}
+
 TEST_F(HostClientTest, LoginRequests)
 {
     struct Case {
@@ -51,11 +62,16 @@ TEST_F(HostClientTest, LoginRequests)
                 "</userLogin></r>"),
          true, 0, "n", ""},
         {"not a reply", "body=<html>maintenance</html>\n", false, 0, "", invalid},
-        {"server error", "status=500\n\n" + Reply("userLogin", {{"LoginOK", "true"}, {"id", "x"}}), false, 7, "old",
-         "The server answered with status 500."},
+        // The reply counts whatever the status says.
+        {"reply under an error status", "status=500\n\n" + Reply("userLogin", {{"LoginOK", "true"}, {"id", "x"}}),
+         true, 0, "x", ""},
+        {"error status without a reply", "status=500\n", false, 7, "old", "The server answered with status 500."},
         {"empty reply", "status=200\n", false, 7, "old", "The server's reply is empty."},
+        {"long reply",
+         Answer(Reply("userLogin", {{"LoginOK", "1"}, {"id", "l"}, {"note", std::string(200 << 10, 'n')}})), true, 0,
+         "l", ""},
         {"over-long reply", "body_size=" + std::to_string(kMaxReplyBytes + 1) + "\n", false, 7, "old",
-         "The server's reply is too long."},
+         "The server's reply is larger than " + std::to_string(kMaxReplyBytes >> 20) + " MB: it was not read."},
         {"reply cut short", "status=200\ncut_after=40\n\n" + Reply("userLogin", {{"LoginOK", "true"}, {"id", "c"}}),
          false, 7, "old", ""},
     };
@@ -162,16 +178,20 @@ TEST_F(HostClientTest, AStatusPollWritesTheSharedBlockAndTellsTheMainDialog)
     EXPECT_EQ(TakeStatusMessages(), 2);
 }
 
-TEST_F(HostClientTest, AFailedPollStillWritesTheBlockButTellsNobody)
+TEST_F(HostClientTest, EveryPollWritesTheBlockButOnlyARepliedOneTellsTheMainDialog)
 {
     struct Case {
         const char* what;
         std::string route;
         bool succeeded;
+        std::int32_t unread;
     };
     const Case cases[] = {
-        {"server error", "status=500\n\n" + Reply("userStatus", {{"messages", "8"}}), false},
-        {"not a status reply", "body=<html/>\n", true},
+        {"reply under an error status", "status=500\n\n" + Reply("userStatus", {{"messages", "8"}}), true, 8},
+        {"error status without a reply", "status=503\n", false, 2},
+        {"not a status reply", "body=<html/>\n", true, 2},
+        {"long reply", Answer(Reply("userStatus", {{"messages", "9"}, {"pad", std::string(200 << 10, 'p')}})), true, 9},
+        {"over-long reply", "body_size=" + std::to_string(kMaxReplyBytes + 1) + "\n", false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,9 +200,9 @@ TEST_F(HostClientTest, AFailedPollStillWritesTheBlockButTellsNobody)
         m_server->Route(kStatusRoute, c.route);
         EXPECT_EQ(PollHostStatus(), c.succeeded);
         EXPECT_EQ(TakeStatusMessages(), c.succeeded ? 1 : 0);
-        EXPECT_EQ(App().UnreadMessages.load(), 2);
+        EXPECT_EQ(App().UnreadMessages.load(), c.unread);
         EXPECT_EQ(g_pSharedData.load()[0x360], 1);
-        EXPECT_EQ(g_pSharedData.load()[0x350], 2);
+        EXPECT_EQ(g_pSharedData.load()[0x350], c.unread);
     }
     // Before any login the poll asks with an empty id.
     EXPECT_EQ(m_server->Recorded(kStatusRoute)->target, "/site/zelv/check_status.asp?ID_USER=");

@@ -4,7 +4,7 @@
 #include "app/DlgBrowser.h"
 #include "app/DlgHostLogin.h"
 #include "app/HostSignup.h"
-#include "app/ServerUrl.h"
+#include "app/servers/ServerUrl.h"
 #include "app/tests/host_test_support.h"
 #include "app/tests/modal_script.h"
 #include "platform/afx/control_hosting.h"

@@ -1,7 +1,12 @@
-// The status thread: it polls at once, stops at exit even while the server holds its request, and
-// runs beside a login on the user-interface thread without a race.
+// The status thread: it polls at once, is woken at exit even while the server holds its request,
+// is left at the bound when something else holds it, and runs beside a login on the user-interface
+// thread without a race.
 #include "app/HostStatusThread.h"
 #include "app/tests/host_test_support.h"
+#include "platform/win32/events.h"
+#include "platform/win32/handle_table.h"
+#include "platform/win32/threads.h"
+#include "platform/win32/waits.h"
 
 #include <atomic>
 #include <thread>
@@ -20,8 +25,9 @@ TEST_F(HostClientTest, TheStatusThreadStopsWhileTheServerHoldsItsPoll)
     EXPECT_EQ(App().StatusThread, thread);
     ASSERT_TRUE(m_server->WaitForRequest(kStatusRoute));
 
-    // Without the request being stopped this would wait for the server's ten minutes.
-    StopStatusThread(App());
+    // Without the request being stopped this would wait for the server's ten minutes, or give up
+    // at the bound with the thread still running.
+    EXPECT_TRUE(StopStatusThread(App()));
     EXPECT_EQ(App().StatusThread, nullptr);
     EXPECT_EQ(App().StatusStopEvent, nullptr);
     // The cut-off poll still wrote the block, and told nobody.
@@ -33,7 +39,38 @@ TEST_F(HostClientTest, TheStatusThreadStopsWhileTheServerHoldsItsPoll)
     ASSERT_TRUE(StartStatusThread(App()));
     while (App().UnreadMessages.load() != 6)
         std::this_thread::yield();
-    StopStatusThread(App());
+    // Waiting out its five minutes, it is woken.
+    EXPECT_TRUE(StopStatusThread(App()));
+}
+
+DWORD HoldUntilReleased(LPVOID events)
+{
+    const auto* handles = static_cast<HANDLE*>(events);
+    WaitForSingleObject(handles[0], INFINITE);
+    SetEvent(handles[1]);
+    return 0;
+}
+
+TEST_F(HostClientTest, AThreadThatDoesNotEndIsLeftAtTheBound)
+{
+    // [0] releases the thread, [1] says it ended.
+    HANDLE events[2] = {CreateEventA(nullptr, TRUE, FALSE, nullptr), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    const HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    App().StatusStopEvent = stop;
+    App().StatusThread = CreateThread(nullptr, 0, &HoldUntilReleased, events, 0, nullptr);
+    ASSERT_NE(App().StatusThread, nullptr);
+
+    EXPECT_FALSE(StopStatusThread(App(), 50));
+    EXPECT_EQ(App().StatusThread, nullptr);
+    EXPECT_EQ(App().StatusStopEvent, nullptr);
+    // The stop event stays, signalled, for the thread that still runs.
+    EXPECT_EQ(WaitForSingleObject(stop, 0), WAIT_OBJECT_0);
+
+    SetEvent(events[0]);
+    EXPECT_EQ(WaitForSingleObject(events[1], INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(stop));
+    CloseHandle(events[0]);
+    CloseHandle(events[1]);
 }
 
 TEST_F(HostClientTest, PollsAndLoginsRunTogether)

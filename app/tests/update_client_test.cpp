@@ -7,6 +7,7 @@
 #include "app/tests/update_test_support.h"
 #include "platform/afx/afx_app.h"
 #include "platform/inet/tests/inet_test_support.h"
+#include "platform/user/message_box.h"
 #include "platform/user/tests/window_system_support.h"
 
 #include <gtest/gtest.h>
@@ -435,6 +436,28 @@ TEST_F(UpdateClientTest, AStopCancelsTheOpenPrompt)
     EXPECT_FALSE(IsUpdateThreadRunning());
     EXPECT_FALSE(m_server->Recorded(InstallerRoute()));
     EXPECT_EQ(dialog.Codes(), (std::vector<WPARAM>{3, 10, 12}));
+}
+
+TEST_F(UpdateClientTest, NowSaysWhyTheInstalledVersionCannotBeRead)
+{
+    if (VersionInfo::Existing())
+        GTEST_SKIP() << "this process has read the versions already";
+    // A driver file without a version.
+    char system[MAX_PATH] = {};
+    ASSERT_NE(GetSystemDirectoryA(system, sizeof system), 0u);
+    std::filesystem::create_directories(std::string(system) + "/drivers");
+    const std::string driver = std::string(system) + "/drivers/zelvante.sys";
+    WriteFile(driver, "not a driver");
+    zv::user::MessageBoxResponder::Reset();
+    UpdateDialogStandIn dialog;
+
+    EXPECT_FALSE(CheckForUpdateNow(dialog.Window(), UpdateProgressMessage));
+    EXPECT_TRUE(dialog.Codes().empty());
+    const auto boxes = zv::user::MessageBoxResponder::History();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("installed version could not be read"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(driver), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
 }
 
 } // namespace

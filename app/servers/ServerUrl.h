@@ -1,8 +1,10 @@
-// The URLs of the servers the program talks to, from its string table.
+// The URLs of the servers the programs talk to, from their string tables.
 //
-// The server is a deployment setting: when the profile section "Servers" holds a value named after
-// a URL's host (for example "host.zelvante.example"), that value ("name" or "name:port") takes
-// the place of the host and its port. User information and the path stay as they are.
+// The server is a deployment setting: when the section "Servers" of the main program's profile
+// (HKEY_CURRENT_USER\Software\Kestrova\Zelvante) holds a value named after a URL's host (for
+// example "host.zelvante.example"), that value ("name" or "name:port") takes the place of the host
+// and its port. User information and the path stay as they are. The snapshot manager reads the
+// same setting, so one deployment moves both programs.
 #pragma once
 
 #include "platform/win32/types.h"

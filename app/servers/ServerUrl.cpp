@@ -1,21 +1,24 @@
-#include "app/ServerUrl.h"
+#include "app/servers/ServerUrl.h"
 
 #include "platform/afx/afx_app.h"
 #include "platform/inet/url_parts.h"
+#include "platform/win32/profile.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr const char* kServersSection = "Servers";
+// The main program's profile, whichever program reads it.
+constexpr const char* kProfileKey = "Kestrova";
+constexpr const char* kProfileName = "Zelvante";
 
 } // namespace
 
 std::string ApplyServerSetting(const std::string& url)
 {
     const std::size_t scheme = url.find("://");
-    CWinApp* app = AfxGetApp();
-    if (scheme == std::string::npos || !app)
+    if (scheme == std::string::npos)
         return url;
     const std::size_t begin = scheme + 3;
     const std::size_t end = std::min(url.find_first_of("/?#", begin), url.size());
@@ -27,7 +30,8 @@ std::string ApplyServerSetting(const std::string& url)
     const std::string host = url.substr(hostBegin, hostEnd - hostBegin);
     if (host.empty())
         return url;
-    const std::string server = app->GetProfileString(kServersSection, host.c_str(), "");
+    const std::string server =
+        zv::win32::Profile(kProfileKey, kProfileName).GetProfileString(kServersSection, host.c_str(), "");
     if (server.empty())
         return url;
     return url.substr(0, hostBegin) + server + url.substr(end);
