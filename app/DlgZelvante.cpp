@@ -94,6 +94,22 @@ CDlgCapPreview* MainPreview()
     return g_pPreview.load();
 }
 
+void ClearDriverFlag(ConfigStore& config, std::int32_t flag)
+{
+    if (config.driverFlags & flag) {
+        config.driverFlags &= ~flag;
+        config.dirty = true;
+    }
+}
+
+// The restart flag lives in the settings file beside the program, where a start that ended before
+// its shutdown leaves it standing, also for other machines run from the same folder. The
+// installation or removal about to run decides afresh whether a restart is needed.
+void ForgetEarlierRestart(ConfigStore& config)
+{
+    ClearDriverFlag(config, kDriverRestartNeeded);
+}
+
 void DestroyAndDelete(CWnd*& window)
 {
     CWnd* doomed = window;
@@ -135,10 +151,7 @@ bool CDlgZelvante::FailStartup(UINT stringId, UINT icon)
 bool CDlgZelvante::AfterDriverInstall()
 {
     ConfigStore& config = App().m_Config;
-    if (config.driverFlags & kDriverFlagStale) {
-        config.driverFlags &= ~kDriverFlagStale;
-        config.dirty = true;
-    }
+    ClearDriverFlag(config, kDriverFlagStale);
     config.Save();
     if (config.driverFlags & kDriverRestartNeeded)
         return FailStartup(kRestartNeededString, MB_ICONEXCLAMATION);
@@ -153,6 +166,7 @@ bool CDlgZelvante::CheckDriverAtStartup()
         zv::devhost::StartCameraBridge();
         return true;
     }
+    ForgetEarlierRestart(App().m_Config);
     if (!InstallDriver(m_hWnd, App().m_Config))
         return FailStartup(kDriverInstallFailedString, MB_ICONSTOP);
     return AfterDriverInstall();
@@ -166,6 +180,7 @@ bool CDlgZelvante::OpenDeviceWithRepair()
         return true;
     }
     ConfigStore& config = App().m_Config;
+    ForgetEarlierRestart(config);
     RemoveDriver(config);
     if (config.driverFlags & kDriverRestartNeeded)
         return FailStartup(kRestartNeededString, MB_ICONEXCLAMATION);
@@ -398,11 +413,7 @@ void CDlgZelvante::ShutdownAndSaveSettings()
         g_hDriver = INVALID_HANDLE_VALUE;
         CloseHandle(device);
     }
-    ConfigStore& config = App().m_Config;
-    if (config.driverFlags & kDriverRestartNeeded) {
-        config.driverFlags &= ~kDriverRestartNeeded;
-        config.dirty = true;
-    }
+    ClearDriverFlag(App().m_Config, kDriverRestartNeeded);
     DestroyHtmlViews();
     SaveWindowPosition();
     m_trayIcon.SetIcon(nullptr, nullptr);

@@ -9,6 +9,8 @@
 #include "platform/user/window.h"
 #include "platform/win32/handle_table.h"
 #include "platform/win32/mutexes.h"
+#include "platform/win32/registry_key.h"
+#include "platform/win32/version.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +49,24 @@ TEST_F(MainDialogTest, AStartThatCannotInstallTheDriverEndsWithoutAWindow)
     const std::vector<std::string> texts = MessageTexts();
     ASSERT_EQ(texts.size(), 1u); // the installation's own message, not a second one
     EXPECT_NE(texts[0].find("Error installing driver"), std::string::npos);
+}
+
+// An installation that asks for a restart (the older Windows' always does) ends the start at once
+// with the request to reboot, the new device left in place for after the restart.
+TEST_F(MainDialogTest, AnInstallationThatNeedsARestartEndsTheStartWithTheRebootMessage)
+{
+    // The Media class as the older Windows has it, which its presence check wants.
+    ASSERT_TRUE(zv::win32::Key::Create(HKEY_LOCAL_MACHINE,
+                                       "System\\CurrentControlSet\\Services\\Class\\{4d36e96c-e325-11ce-bfc1-08002be10318}"));
+    zv::win32::testing::SetReportedWindowsVersion(4, 10);
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(IsDriverInstalled(), kDriverPresent);
+    zv::win32::testing::SetReportedWindowsVersion(0, 0);
+    EXPECT_EQ(Dialog(), nullptr);
+    const std::vector<std::string> texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("You need to reboot your computer", 0), 0u) << texts[0];
+    EXPECT_EQ(App().m_Config.driverFlags & kDriverRestartNeeded, kDriverRestartNeeded);
 }
 
 // A second start: the running copy's window is brought forward when there is one, else the user

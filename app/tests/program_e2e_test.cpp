@@ -2,11 +2,14 @@
 // first start installs the virtual camera and fans the camera out to two client programs at two
 // sizes; "/min" keeps the window in the tray and "/play" starts playing; a second start brings the
 // first forward and ends; the close request ends the program with its settings saved and black
-// pictures left for the clients.
+// pictures left for the clients. A consumer of the shared buffers reads the stopped picture, and a
+// restart flag that an earlier start left in the settings file does not stop a first start.
 #include "app/ExternalControlWindow.h"
 #include "app/ProgramMessages.h"
+#include "app/driverinstall/DriverInstall.h"
 #include "app/tests/program_process.h"
 #include "capture/FrameCallback.h"
+#include "capture/VideoSlots.h"
 #include "platform/dshow/testing/glib_quark_leak.h"
 #include "platform/dshow/testing/media_file.h"
 #include "platform/ks/camera_bridge/camera_bridge.h"
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace zv::app::testing {
 namespace {
@@ -65,8 +70,34 @@ protected:
         return ReadFrameFile(path);
     }
 
+    // The external control window once the start-up is done (it refuses commands until then); null
+    // when the program ended first.
+    static HWND WaitUntilStarted(ChildProcess& program)
+    {
+        HWND control = nullptr;
+        bool started = false, ended = false;
+        Eventually([&] {
+            control = FindWindowA(kExternalControlClassName, nullptr);
+            started = control && SendMessageA(control, ExternalControlMessage, ExternalVersionTitle, 0) == 1;
+            ended = !started && program.Wait(std::chrono::milliseconds(0)) != -1;
+            return started || ended;
+        });
+        return started ? control : nullptr;
+    }
+
     InstalledProgram m_machine;
 };
+
+std::vector<BYTE> ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<BYTE>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+int Consume(const std::string& arguments)
+{
+    return std::system((std::string("'") + SHARED_BUFFER_CONSUMER_PATH + "' " + arguments).c_str());
+}
 
 TEST_F(ProgramE2eTest, FirstStartInstallsTheCameraAndFeedsTwoClientsUntilClosed)
 {
@@ -186,16 +217,15 @@ TEST_F(ProgramE2eTest, AnotherProgramDrivesItThroughTheExternalControlWindow)
         "filesink location=" + movie));
     auto program = m_machine.Start({"/min"});
     ASSERT_TRUE(program->Started());
-    HWND control = nullptr;
-    ASSERT_TRUE(Eventually([&] { return (control = FindWindowA(kExternalControlClassName, nullptr)) != nullptr; }));
+    // Refused while the start-up runs; answered once it is done.
+    const HWND control = WaitUntilStarted(*program);
+    ASSERT_NE(control, nullptr);
     const auto command = [&](WPARAM number) { return SendMessageA(control, ExternalControlMessage, number, 0); };
     const auto title = [&] {
         char text[512] = {};
         GetWindowTextA(control, text, sizeof text);
         return std::string(text);
     };
-    // Refused while the start-up runs; answered once it is done.
-    ASSERT_TRUE(Eventually([&] { return command(ExternalVersionTitle) == 1; }));
     // Its value is checked where the program's own version resource can be read (in process).
     unsigned parts[4] = {};
     ASSERT_EQ(std::sscanf(title().c_str(), "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]), 4) << title();
@@ -218,6 +248,57 @@ TEST_F(ProgramE2eTest, AnotherProgramDrivesItThroughTheExternalControlWindow)
     const auto params = zv::win32::Key::Open(HKEY_CURRENT_USER, "Software\\Kestrova\\Zelvante\\Params");
     EXPECT_EQ(params.String("LastVideo"), movie);
     EXPECT_EQ(Dword(params, "LastMode"), 3u);
+}
+
+// Another process finds both shared buffers while the program runs, asks for the slot of the
+// stopped picture's own size, 240 x 180, and reads that picture there after Stop.
+TEST_F(ProgramE2eTest, AConsumerOfTheSharedBuffersReadsTheStoppedPicture)
+{
+    constexpr int kStillSlot = 3;
+    const std::vector<BYTE> bmp = ReadBytes(STOPPED_PICTURE_PATH);
+    ASSERT_GT(bmp.size(), 14u);
+    const std::size_t pixels = bmp[10] | bmp[11] << 8 | bmp[12] << 16; // bottom-up rows, BGR, no padding
+    ASSERT_EQ(bmp.size() - pixels, g_nFormatBytes[kStillSlot]);
+    const std::vector<BYTE> stopped(bmp.begin() + static_cast<std::ptrdiff_t>(pixels), bmp.end());
+
+    auto program = m_machine.Start({"/min"});
+    ASSERT_TRUE(program->Started());
+    const HWND control = WaitUntilStarted(*program);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(Consume("audio"), 0);
+    ASSERT_EQ(Consume("set-mask " + std::to_string(1 << kStillSlot)), 0);
+    // The program looks at the mask on every 25th of its tests only, ten to a Stop.
+    const std::string slot = m_machine.Root() + "/slot";
+    for (int stop = 0; stop < 5 && ReadBytes(slot) != stopped; ++stop) {
+        ASSERT_EQ(SendMessageA(control, ExternalControlMessage, ExternalStop, 0), 1);
+        ASSERT_EQ(Consume("dump " + std::to_string(kStillSlot) + " '" + slot + "'"), 0);
+    }
+    EXPECT_TRUE(ReadBytes(slot) == stopped);
+
+    ASSERT_EQ(SendMessageA(control, ExternalControlMessage, ExternalClose, 0), 1);
+    EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 0);
+    EXPECT_NE(Consume("audio"), 0) << "the buffers outlived the program";
+}
+
+// A start that ended before its shutdown leaves the restart flag in the settings file beside the
+// program; a first start on a fresh machine whose installation needs no restart still runs.
+TEST_F(ProgramE2eTest, ARestartFlagAnEarlierStartLeftDoesNotStopAFirstStart)
+{
+    char settings[MAX_PATH] = {};
+    ASSERT_TRUE(ConfigStore::FilePathForModule(m_machine.Program().c_str(), settings));
+    // Version 2: the output-size mask, then the driver flags.
+    const char file[] = {'Z', 'V', 2, 0, '\xFF', 0, 0, 0, static_cast<char>(kDriverRestartNeeded), 0, 0, 0};
+    ASSERT_TRUE(std::ofstream(settings, std::ios::binary).write(file, sizeof file));
+
+    auto program = m_machine.Start({"/min"});
+    ASSERT_TRUE(program->Started());
+    const HWND control = WaitUntilStarted(*program);
+    ASSERT_NE(control, nullptr) << "the start ended";
+    ASSERT_EQ(SendMessageA(control, ExternalControlMessage, ExternalClose, 0), 1);
+    EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 0);
+    ConfigStore saved;
+    saved.Load(settings);
+    EXPECT_EQ(saved.driverFlags & kDriverRestartNeeded, 0);
 }
 
 } // namespace

@@ -1,19 +1,35 @@
-// A consumer of the shared video buffer in a process of its own, for the tests. Exits 0 on success.
-//   shared_buffer_consumer set-mask <mask>     sets the request mask
-//   shared_buffer_consumer dump <slot> <file>  writes the slot's bytes to the file
+// A consumer of the shared video and audio buffers in a process of its own, for the tests. Each
+// command needs its block and the block's mutex to exist already. Exits 0 on success.
+//   shared_buffer_consumer set-mask <mask>     sets the video buffer's request mask
+//   shared_buffer_consumer dump <slot> <file>  writes the video slot's bytes to the file
+//   shared_buffer_consumer audio               maps the whole audio buffer
 #include "capture/VideoSlots.h"
 #include "platform/win32/file_mapping.h"
+#include "platform/win32/last_error.h"
+#include "platform/win32/mutexes.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+namespace {
+
+BYTE* OpenBlock(const char* mutexName, const char* mappingName, DWORD bytes)
+{
+    if (!CreateMutexA(nullptr, FALSE, mutexName) || GetLastError() != ERROR_ALREADY_EXISTS)
+        return nullptr;
+    HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, mappingName);
+    return mapping ? static_cast<BYTE*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, bytes)) : nullptr;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, "ZelvanteVideoBuffer");
-    void* block = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kVideoBufferBytes) : nullptr;
-    auto* view = static_cast<BYTE*>(block);
     const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "audio")
+        return OpenBlock("ZelvanteAudioBufferMutex", "ZelvanteAudioBuffer", kAudioBufferBytes) ? 0 : 2;
+    BYTE* view = OpenBlock("ZelvanteVideoBufferMutex", "ZelvanteVideoBuffer", kVideoBufferBytes);
     if (!view)
         return 2;
     if (command == "set-mask" && argc == 3) {
