@@ -16,6 +16,19 @@
 
 namespace zv::devhost {
 
+namespace {
+
+// The pid written in a lock file; 0 when none can be read.
+pid_t LockHolderPid(const std::string& lockPath)
+{
+    std::ifstream lockFile(lockPath);
+    long pid = 0;
+    if (!(lockFile >> pid) || pid <= 1 || pid > INT_MAX) return 0;
+    return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
 pid_t SpawnDetached(const std::vector<std::string>& arguments, const std::string& logPath)
 {
     // Everything the children need is made before fork: between fork and exec only
@@ -90,21 +103,15 @@ bool LockHeld(const std::string& lockPath)
     return errno == EWOULDBLOCK;
 }
 
-pid_t LockHolderPid(const std::string& lockPath)
-{
-    std::ifstream lockFile(lockPath);
-    long pid = 0;
-    if (!(lockFile >> pid) || pid <= 1 || pid > INT_MAX) return 0;
-    return static_cast<pid_t>(pid);
-}
-
 bool SignalLockHolder(const std::string& lockPath, int signal, std::chrono::milliseconds limit)
 {
     if (!LockHeld(lockPath)) return false;
     const pid_t pid = LockHolderPid(lockPath);
     if (pid == 0 || ::kill(pid, signal) != 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (LockHeld(lockPath)) {
+    // The lock alone cannot tell: another may take it the moment this one lets go (a client that
+    // reopens the device starts a new host at once).
+    while (!ProcessGone(pid) && LockHeld(lockPath)) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -21,11 +21,8 @@ bool ProcessGone(pid_t pid);
 // True while some process holds the lock file.
 bool LockHeld(const std::string& lockPath);
 
-// The pid written in a lock file; 0 when none can be read.
-pid_t LockHolderPid(const std::string& lockPath);
-
-// Sends the holder of the lock `signal` (SIGTERM: end) and waits until it has let go of the lock.
-// False when nobody held it or it did not let go within `limit`.
+// Sends the holder of the lock `signal` (SIGTERM: end) and waits until it has gone (or let go of
+// the lock). False when nobody held it or it did not go within `limit`.
 bool SignalLockHolder(const std::string& lockPath, int signal, std::chrono::milliseconds limit);
 
 // Program `name` for a companion program: $`variable` when set, else `name` beside this program,
