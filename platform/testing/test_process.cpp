@@ -1,5 +1,7 @@
 #include "platform/testing/test_process.h"
 
+#include "platform/ks/devhost/wire/wire_socket.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,23 +54,7 @@ std::string FindProgram(const std::string& name, const EnvironmentVariables& env
     return {};
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Reset(); }
-    int Get() const { return m_fd; }
-    bool Valid() const { return m_fd >= 0; }
-    void Reset(int fd = -1)
-    {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
+using Fd = zv::devhost::UniqueFd;
 
 ExitStatus Decode(int waitStatus)
 {

@@ -98,7 +98,7 @@ int CameraBridge::Run()
     Arm(m_watchTimer, kWatchInterval, kWatchInterval);
     Arm(m_deviceTimer, std::chrono::milliseconds(0));
     pw_main_loop_run(m_mainLoop);
-    return m_exitStatus;
+    return 0;
 }
 
 void CameraBridge::Arm(spa_source* timer, std::chrono::milliseconds delay, std::chrono::milliseconds repeat)

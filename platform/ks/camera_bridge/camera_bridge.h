@@ -93,7 +93,6 @@ private:
     std::shared_ptr<devhost::HostConnection> m_connection;
     std::mutex m_pinMutex;
     std::unique_ptr<PinReader> m_pin;
-    int m_exitStatus = 0;
 };
 
 }  // namespace zv::camerabridge

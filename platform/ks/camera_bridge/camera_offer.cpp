@@ -8,10 +8,19 @@
 
 namespace zv::camerabridge {
 
-std::optional<CameraOffer> ReadCameraOffer(devhost::HostConnection& connection)
+namespace {
+
+// Frames per second of an interval as a fraction: whole rates exactly (333333 -> 30/1), others as
+// 10,000,000 / interval.
+FrameRate FrameRateOf(REFERENCE_TIME interval)
 {
-    const std::optional<KS_DATARANGE_VIDEO> range = devhost::Rgb24VideoRange(connection);
-    return range ? OfferOfRange(*range) : std::nullopt;
+    constexpr double kUnitsPerSecond = 10'000'000.0;
+    const double perSecond = kUnitsPerSecond / static_cast<double>(interval);
+    const double whole = std::round(perSecond);
+    // 333333 units is 30 frames a second written down to the unit.
+    if (whole >= 1 && std::fabs(kUnitsPerSecond / whole - static_cast<double>(interval)) < 1.0)
+        return {static_cast<std::uint32_t>(whole), 1};
+    return {10'000'000u, static_cast<std::uint32_t>(interval)};
 }
 
 std::optional<CameraOffer> OfferOfRange(const KS_DATARANGE_VIDEO& range)
@@ -37,15 +46,12 @@ std::optional<CameraOffer> OfferOfRange(const KS_DATARANGE_VIDEO& range)
     return offer;
 }
 
-FrameRate FrameRateOf(REFERENCE_TIME interval)
+}  // namespace
+
+std::optional<CameraOffer> ReadCameraOffer(devhost::HostConnection& connection)
 {
-    constexpr double kUnitsPerSecond = 10'000'000.0;
-    const double perSecond = kUnitsPerSecond / static_cast<double>(interval);
-    const double whole = std::round(perSecond);
-    // 333333 units is 30 frames a second written down to the unit.
-    if (whole >= 1 && std::fabs(kUnitsPerSecond / whole - static_cast<double>(interval)) < 1.0)
-        return {static_cast<std::uint32_t>(whole), 1};
-    return {10'000'000u, static_cast<std::uint32_t>(interval)};
+    const std::optional<KS_DATARANGE_VIDEO> range = devhost::Rgb24VideoRange(connection);
+    return range ? OfferOfRange(*range) : std::nullopt;
 }
 
 }  // namespace zv::camerabridge

@@ -37,11 +37,4 @@ struct CameraOffer {
 // Nothing when the device offers no RGB24 range or no size in it.
 std::optional<CameraOffer> ReadCameraOffer(devhost::HostConnection& connection);
 
-// The offer of a capture range.
-std::optional<CameraOffer> OfferOfRange(const KS_DATARANGE_VIDEO& range);
-
-// Frames per second of an interval as a fraction: whole rates exactly (333333 -> 30/1), others as
-// 10,000,000 / interval.
-FrameRate FrameRateOf(REFERENCE_TIME interval);
-
 }  // namespace zv::camerabridge

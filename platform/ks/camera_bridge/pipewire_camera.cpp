@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zv::camerabridge {
@@ -55,8 +56,6 @@ struct PipeWireCamera::Impl {
     spa_hook coreListener{};
     pw_stream* stream = nullptr;
     spa_hook streamListener{};
-    bool streaming = false;
-    std::optional<ChosenFormat> chosen;
 
     // What the data thread delivers with: set on this loop, read there. Recursive: a frame's signal
     // holds it while the cycle it starts delivers the frame.
@@ -82,14 +81,12 @@ struct PipeWireCamera::Impl {
     {
         auto* self = static_cast<Impl*>(data);
         const bool streaming = state == PW_STREAM_STATE_STREAMING;
-        if (streaming != self->streaming) {
-            self->streaming = streaming;
-            {
-                std::lock_guard lock(self->deliveryMutex);
-                self->delivery.streaming = streaming;
-            }
-            self->listener.StreamingChanged(streaming);
+        bool changed;
+        {
+            std::lock_guard lock(self->deliveryMutex);
+            changed = std::exchange(self->delivery.streaming, streaming) != streaming;
         }
+        if (changed) self->listener.StreamingChanged(streaming);
         if (state == PW_STREAM_STATE_ERROR)
             self->listener.ConnectionLost(std::string("the node failed: ") + (error ? error : "no reason given"));
     }
@@ -104,7 +101,7 @@ struct PipeWireCamera::Impl {
 
     void FormatSet(const spa_pod* param)
     {
-        chosen.reset();
+        std::optional<ChosenFormat> chosen;
         spa_video_info_raw info{};
         std::uint32_t mediaType = 0;
         std::uint32_t mediaSubtype = 0;
@@ -323,10 +320,11 @@ bool PipeWireCamera::Connect(const NodeIdentity& identity, const CameraOffer& of
 void PipeWireCamera::Disconnect()
 {
     Impl& impl = *m_impl;
+    Impl::Delivery was;
     {
         // The data thread lets go of the stream before it goes; its destruction waits on that thread.
         std::lock_guard lock(impl.deliveryMutex);
-        impl.delivery = {};
+        was = std::exchange(impl.delivery, {});
     }
     if (impl.stream != nullptr) {
         spa_hook_remove(&impl.streamListener);
@@ -338,23 +336,10 @@ void PipeWireCamera::Disconnect()
         pw_core_disconnect(impl.core);
         impl.core = nullptr;
     }
-    if (impl.chosen) {
-        impl.chosen.reset();
-        impl.listener.FormatChanged(std::nullopt);
-    }
-    if (impl.streaming) {
-        impl.streaming = false;
-        impl.listener.StreamingChanged(false);
-    }
+    if (was.format) impl.listener.FormatChanged(std::nullopt);
+    if (was.streaming) impl.listener.StreamingChanged(false);
 }
 
 bool PipeWireCamera::Connected() const { return m_impl->stream != nullptr; }
-
-std::uint32_t PipeWireCamera::NodeId() const
-{
-    if (m_impl->stream == nullptr) return 0;
-    const std::uint32_t id = pw_stream_get_node_id(m_impl->stream);
-    return id == SPA_ID_INVALID ? 0 : id;
-}
 
 }  // namespace zv::camerabridge

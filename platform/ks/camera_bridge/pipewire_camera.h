@@ -74,9 +74,6 @@ public:
     // PipeWire's data thread then delivers it (nothing unless streaming). Valid for the camera's life.
     std::function<void()> FrameSignal() const;
 
-    // The node's id in the graph; 0 until PipeWire has told it.
-    std::uint32_t NodeId() const;
-
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
