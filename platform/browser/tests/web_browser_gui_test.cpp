@@ -681,9 +681,15 @@ TEST_F(WebBrowserGuiTest, EveryNavigationAfterABlankPageReachesItsPage)
         ASSERT_TRUE(PumpUntil([&] {
             if (!m_host->completed.empty() && m_host->completed.back() == last)
                 return true;
+            // Complete may show before its DocumentComplete is handled, but only with the last page
+            // in place.
             READYSTATE state = READYSTATE_UNINITIALIZED;
-            completeTooSoon = completeTooSoon || (m_host->Web()->get_ReadyState(&state) == S_OK &&
-                                                  state == READYSTATE_COMPLETE);
+            if (m_host->Web()->get_ReadyState(&state) == S_OK && state == READYSTATE_COMPLETE) {
+                BSTR location = nullptr;
+                const bool read = m_host->Web()->get_LocationURL(&location) == S_OK && location;
+                completeTooSoon = completeTooSoon || !read || Utf8Of(location) != last;
+                SysFreeString(location);
+            }
             return false;
         })) << c.what << ": completed " << testing::PrintToString(m_host->completed);
         EXPECT_FALSE(completeTooSoon) << c.what;
