@@ -12,6 +12,7 @@ inline constexpr IID IID_IGraphBuilder = zv::win32::GuidFromText("{56A868A9-0AD4
 inline constexpr IID IID_IMediaControl = zv::win32::GuidFromText("{56A868B1-0AD4-11CE-B03A-0020AF0BA770}");
 inline constexpr IID IID_IMediaEvent = zv::win32::GuidFromText("{56A868B6-0AD4-11CE-B03A-0020AF0BA770}");
 inline constexpr IID IID_IMediaEventEx = zv::win32::GuidFromText("{56A868C0-0AD4-11CE-B03A-0020AF0BA770}");
+inline constexpr IID IID_IMediaEventSink = zv::win32::GuidFromText("{56A868A2-0AD4-11CE-B03A-0020AF0BA770}");
 inline constexpr IID IID_IVideoWindow = zv::win32::GuidFromText("{56A868B4-0AD4-11CE-B03A-0020AF0BA770}");
 inline constexpr IID IID_IFileSourceFilter = zv::win32::GuidFromText("{56A868A6-0AD4-11CE-B03A-0020AF0BA770}");
 inline constexpr IID IID_IMediaSeeking = zv::win32::GuidFromText("{36B73880-C2C8-11CF-8B46-00805F6CEF60}");
@@ -139,6 +140,15 @@ struct IMediaEventEx : IMediaEvent {
 
 protected:
     ~IMediaEventEx() = default;
+};
+
+// The graph's side of its event queue: what a filter reports is queued as the graph's event.
+struct IMediaEventSink : IUnknown {
+    // The queue takes over what the parameters hold, as for the graph's own events.
+    virtual HRESULT Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) = 0;
+
+protected:
+    ~IMediaEventSink() = default;
 };
 
 inline constexpr LONG OATRUE = -1;

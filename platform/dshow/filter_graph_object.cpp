@@ -44,6 +44,7 @@ HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv)
                                {IID_IMediaControl, static_cast<IMediaControl*>(this)},
                                {IID_IMediaEvent, static_cast<IMediaEventEx*>(this)},
                                {IID_IMediaEventEx, static_cast<IMediaEventEx*>(this)},
+                               {IID_IMediaEventSink, static_cast<IMediaEventSink*>(this)},
                                {IID_IMediaFilter, static_cast<IMediaFilter*>(this)},
                                {IID_IVideoWindow, static_cast<IVideoWindow*>(this)},
                                {IID_IMediaSeeking, static_cast<IMediaSeeking*>(this)}},
@@ -214,6 +215,12 @@ HRESULT FilterGraph::FreeEventParams(LONG lEventCode, LONG_PTR lParam1, LONG_PTR
 HRESULT FilterGraph::SetNotifyWindow(OAHWND hwnd, LONG lMsg, LONG_PTR lInstanceData)
 {
     m_events.SetNotifyWindow(reinterpret_cast<HWND>(hwnd), static_cast<UINT>(lMsg), lInstanceData);
+    return S_OK;
+}
+
+HRESULT FilterGraph::Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2)
+{
+    m_events.Add(EventCode, EventParam1, EventParam2);
     return S_OK;
 }
 

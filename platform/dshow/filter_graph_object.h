@@ -12,7 +12,8 @@
 namespace zv::dshow {
 
 class FilterGraph final
-    : public ComObject<IGraphBuilder, IMediaControl, IMediaEventEx, IMediaFilter, IVideoWindow, IMediaSeeking> {
+    : public ComObject<IGraphBuilder, IMediaControl, IMediaEventEx, IMediaEventSink, IMediaFilter, IVideoWindow,
+                       IMediaSeeking> {
 public:
     // The class factory of CLSID_FilterGraph.
     static HRESULT Create(IUnknown* outer, REFIID riid, void** ppv);
@@ -33,6 +34,8 @@ public:
     HRESULT GetEvent(LONG* lEventCode, LONG_PTR* lParam1, LONG_PTR* lParam2, LONG msTimeout) override;
     HRESULT FreeEventParams(LONG lEventCode, LONG_PTR lParam1, LONG_PTR lParam2) override;
     HRESULT SetNotifyWindow(OAHWND hwnd, LONG lMsg, LONG_PTR lInstanceData) override;
+
+    HRESULT Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
 
     HRESULT SetSyncSource(IReferenceClock* pClock) override;
 

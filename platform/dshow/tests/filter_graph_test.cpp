@@ -278,6 +278,50 @@ TEST_F(FilterGraphTest, EndOfStreamAndLostDeviceBecomeGraphEvents)
     EXPECT_EQ(S_OK, control->Stop());
 }
 
+TEST_F(FilterGraphTest, EventsReportedToTheSinkComeOutInOrderAndKeepTheirFilter)
+{
+    auto lost = Create<IBaseFilter>(CLSID_NullRenderer, IID_IBaseFilter);
+    const auto references = [&] {
+        lost->AddRef();
+        return lost->Release();
+    };
+    const ULONG own = references();
+    const LONG_PTR filter = reinterpret_cast<LONG_PTR>(lost.get());
+    const struct {
+        LONG code;
+        LONG_PTR param1;
+        LONG_PTR param2;
+    } reported[] = {{EC_USERABORT, 0, 0}, {EC_DEVICE_LOST, filter, 0}, {0x55, 7, -1}, {EC_COMPLETE, S_OK, 0}};
+    auto graph = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    auto sink = Query<IMediaEventSink>(graph.get(), IID_IMediaEventSink);
+    auto events = Query<IMediaEventEx>(graph.get(), IID_IMediaEventEx);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& event : reported) {
+            if (event.code == EC_DEVICE_LOST) lost->AddRef(); // the queue takes it over
+            EXPECT_EQ(S_OK, sink->Notify(event.code, event.param1, event.param2));
+        }
+        EXPECT_EQ(own + 1, references());
+        if (round == 1) break; // left queued: the graph gives the filter back when it goes
+        for (const auto& event : reported) {
+            LONG code = 0;
+            LONG_PTR param1 = 0, param2 = 0;
+            ASSERT_EQ(S_OK, events->GetEvent(&code, &param1, &param2, 0));
+            EXPECT_EQ(event.code, code);
+            EXPECT_EQ(event.param1, param1);
+            EXPECT_EQ(event.param2, param2);
+            EXPECT_EQ(S_OK, events->FreeEventParams(code, param1, param2));
+        }
+        LONG code = 0;
+        LONG_PTR param1 = 0, param2 = 0;
+        EXPECT_EQ(E_ABORT, events->GetEvent(&code, &param1, &param2, 0));
+        EXPECT_EQ(own, references());
+    }
+    sink = {};
+    events = {};
+    graph = {};
+    EXPECT_EQ(own, references());
+}
+
 TEST_F(FilterGraphTest, NoVideoWindowWithoutAWindowedRenderer)
 {
     auto chain = BuildChain(1);
