@@ -333,11 +333,13 @@ void CDlgZelvante::PlayPrevEntry()
 
 void CDlgZelvante::PlayEntryPath(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || (m_nListMode != 2 && m_nListMode != 3))
         return;
+    // What follows at the end of this file is the entry after the one stepped to.
+    m_strPlayingName = FileNameOf(path);
     if (m_nListMode == 3) {
         ShowListPicture(*this, path);
-    } else if (m_nListMode == 2) {
+    } else {
         Stop();
         StartListVideo(path);
     }
