@@ -1,8 +1,10 @@
-// The video list played file after file: what plays when a file ends (after Next, after Prev,
-// after entries are deleted), and a clip moved to its last moment with the slider, through to its
-// real end.
+// The video list played file after file and the capture graph's events: what plays when a file
+// ends (after Next, after Prev, after entries are deleted), each event the graph reports through
+// the notify message while a video or the camera plays, the position slider following the video
+// on the frame callback's tick, and the slider moved to seek, through to a clip's real end.
 #include "app/tests/playlist_dialog_fixture.h"
 
+#include "platform/dshow/testing/device_hooks.h"
 #include "platform/dshow/testing/media_file.h"
 
 #include <algorithm>
@@ -72,6 +74,21 @@ protected:
         }
         return true;
     }
+    // What a stopped player shows: no position slider, no preview, no message box.
+    void ExpectStopped() const
+    {
+        EXPECT_EQ(g_nPlayerState, PlayerStopped);
+        EXPECT_EQ(dialog->m_captureGraph.m_nState, 0);
+        EXPECT_FALSE(Visible(kSlider));
+        EXPECT_FALSE(g_pPreview.load()->IsWindowVisible());
+        EXPECT_TRUE(zv::user::MessageBoxResponder::History().empty());
+    }
+    std::int64_t VideoPosition() const
+    {
+        std::int64_t current = -1, stop = -1;
+        EXPECT_TRUE(dialog->m_captureGraph.GetPositions(&current, &stop));
+        return current;
+    }
 };
 
 TEST_F(PlaybackTest, TheEndOfAFileGoesOnFromTheEntryPlaying)
@@ -111,6 +128,120 @@ TEST_F(PlaybackTest, TheEndOfAFileGoesOnFromTheEntryPlaying)
         if (c.deleted != nullptr)
             AddFiles({Path(std::string("clips/") + c.deleted)});
     }
+}
+
+TEST_F(PlaybackTest, EachGraphEventOfAPlayingVideo)
+{
+    struct Case {
+        const char* what;
+        std::vector<LONG> events; // reported together, handled in one message
+        const char* after;        // "<none>": stopped
+    };
+    const Case cases[] = {
+        {"no event", {}, "a.avi"},
+        {"end of stream", {EC_COMPLETE}, "b.avi"},
+        {"user abort", {EC_USERABORT}, "<none>"},
+        {"error abort", {EC_ERRORABORT}, "<none>"},
+        {"device lost", {EC_DEVICE_LOST}, "<none>"},
+        {"events it does not act on", {0x0E /* paused */, 0x55, 0}, "a.avi"},
+        // The next file's graph replaced the one that ended, and the error went with it.
+        {"end of stream, then an error", {EC_COMPLETE, EC_ERRORABORT}, "b.avi"},
+        // Stopped: the end that follows starts nothing.
+        {"an error, then end of stream", {EC_ERRORABORT, EC_COMPLETE}, "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv::user::MessageBoxResponder::Reset();
+        dialog->PlayList()->SelectOnly(0);
+        Click("Button Play");
+        ASSERT_EQ(Playing(), "a.avi");
+        if (c.events.empty())
+            dialog->SendMessage(GraphEventMessage, 0, 0);
+        else
+            Report(c.events);
+        EXPECT_EQ(Playing(), c.after);
+        EXPECT_EQ(g_nSourceKind, SourceVideoFile);
+        if (std::string(c.after) == "<none>")
+            ExpectStopped();
+        else
+            EXPECT_TRUE(Visible(kSlider));
+    }
+}
+
+TEST_F(PlaybackTest, TheCameraStopsWhenLostAndKeepsRunningAfterOtherEvents)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> happen;
+        std::int32_t state;
+    };
+    const Case cases[] = {
+        {"end of stream: no list to go on with", [&] { Report({EC_COMPLETE}); }, PlayerDeviceRunning},
+        {"an event it does not act on", [&] { Report({0x55}); }, PlayerDeviceRunning},
+        {"error abort", [&] { Report({EC_ERRORABORT}); }, PlayerStopped},
+        {"unplugged",
+         [&] {
+             ASSERT_TRUE(zv::dshow::testing::UnplugTestCamera("zv-test-camera:0"));
+             EXPECT_TRUE(PumpUntil([] { return g_nPlayerState == PlayerStopped; }));
+         },
+         PlayerStopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv::user::MessageBoxResponder::Reset();
+        dialog->OnDeviceCommand(kFirstDeviceCommand);
+        ASSERT_EQ(g_nPlayerState, PlayerDeviceRunning);
+        c.happen();
+        EXPECT_EQ(g_nSourceKind, SourceDevice);
+        EXPECT_EQ(g_nPlayerState, c.state);
+        if (c.state == PlayerStopped)
+            ExpectStopped();
+        else
+            EXPECT_TRUE(g_pPreview.load()->IsWindowVisible());
+    }
+}
+
+TEST_F(PlaybackTest, TheSliderFollowsTheVideoOnEachTickAndSeeksWhenMoved)
+{
+    struct Case {
+        const char* what;
+        LONG moved;  // the user's slider position, 0 to 100
+        bool paused; // a paused video sends no ticks of its own
+        LONG ticked; // the slider after the tick; -1: where the playing video has got to
+    };
+    const Case cases[] = {
+        {"moved to a fifth", 20, true, 20},
+        {"moved to the middle", 50, true, 50},
+        {"moved to the start", 0, true, 0},
+        {"moved to four fifths", 80, true, 80},
+        {"moved while playing", 60, false, -1}, // ticks come with frames: at or after the place moved to
+    };
+    Click("Button Play");
+    ASSERT_EQ(Playing(), "a.avi");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.paused != (g_nPlayerState == PlayerVideoPaused))
+            Click("Button Pause");
+        Scroll(kSlider, c.moved);
+        EXPECT_NEAR(static_cast<double>(VideoPosition()), static_cast<double>(kClipLength) * c.moved / 100, kSecond / 10);
+        // The thumb put elsewhere: the tick brings it back to the video's place.
+        FindSkinElement<ISkinScrollBar>(dialog->m_pSkinRoot, kSlider, IID_ISkinScrollBar)->SetPosition(100);
+        dialog->SendMessage(VideoPositionMessage, 0, 0);
+        if (c.ticked >= 0) {
+            EXPECT_NEAR(SliderPosition(kSlider), c.ticked, 1);
+        } else {
+            EXPECT_GE(SliderPosition(kSlider), c.moved - 1);
+            EXPECT_LT(SliderPosition(kSlider), 100); // two seconds of the clip are left
+        }
+    }
+    // Other sources neither follow nor seek.
+    const LONG shown = SliderPosition(kSlider);
+    dialog->OnDeviceCommand(kFirstDeviceCommand);
+    ASSERT_EQ(g_nPlayerState, PlayerDeviceRunning);
+    dialog->SendMessage(VideoPositionMessage, 0, 0);
+    EXPECT_EQ(SliderPosition(kSlider), shown);
+    Scroll(kSlider, 10);
+    EXPECT_EQ(g_nPlayerState, PlayerDeviceRunning);
 }
 
 TEST_F(PlaybackTest, AClipMovedToItsLastMomentEndsAndTheNextEntryPlays)
