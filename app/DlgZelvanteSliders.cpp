@@ -70,11 +70,13 @@ void CDlgZelvante::UpdateSliders()
 void CDlgZelvante::SetSliderValue(const char* elementName, float value)
 {
     SkinRef<ISkinScrollBar> bar = FindSkinElement<ISkinScrollBar>(m_pSkinRoot, elementName, IID_ISkinScrollBar);
-    LONG orientation = 0, minimum = 0, maximum = 0;
+    LONG orientation = 0, minimum = 0, maximum = 0, current = 0;
     if (!bar || FAILED(bar->GetOrientation(&orientation)) || FAILED(bar->GetMinimum(&minimum)) ||
-        FAILED(bar->GetMaximum(&maximum)))
+        FAILED(bar->GetMaximum(&maximum)) || FAILED(bar->GetPosition(&current)))
         return;
-    if (const std::optional<LONG> position = ScrollPosition(orientation, minimum, maximum, value))
+    // The video position comes with every frame: a slider is drawn again only when it moves.
+    if (const std::optional<LONG> position = ScrollPosition(orientation, minimum, maximum, value);
+        position && *position != current)
         bar->SetPosition(*position);
 }
 
