@@ -123,6 +123,9 @@ bool CDlgZelvante::ShowPeerFrame(const BYTE* bytes, std::size_t length)
     if (!m_imgPeerFrame.DecodeFromMemory(bytes, static_cast<LONG>(length), PIXIMAGE_JPG))
         return false;
     CDlgCapPreview::SetImage(&m_imgPeerFrame);
+    // Stop hides the preview, yet a peer's picture shows whatever the own source does.
+    if (CDlgCapPreview* preview = g_pPreview.load(); preview && IsWindowVisible() && !preview->IsWindowVisible())
+        preview->ShowWindow(SW_SHOWNA);
     return true;
 }
 

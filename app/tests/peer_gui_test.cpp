@@ -3,8 +3,8 @@
 // camera's colour bars and connects, its user typing 127.0.0.1 into the address prompt and
 // clicking the page's OK. Each preview then shows the other's frames; Space typed into B's window,
 // away from the chat input, pauses and plays; a chat line typed into B's chat input shows in B's
-// own chat view. Pictures: zelvante-peer-a.png, zelvante-peer-b.png in
-// ZV_TEST_PICTURES.
+// own chat view. With B's own video stopped, A's frames still fill B's preview. Pictures:
+// zelvante-peer-a.png, zelvante-peer-b.png, zelvante-peer-b-stopped.png in ZV_TEST_PICTURES.
 #include "app/DlgZelvante.h"
 #include "app/ExternalControlWindow.h"
 #include "platform/dshow/testing/media_file.h"
@@ -289,6 +289,24 @@ TEST_F(PeerGuiTest, LinkedProgramsShowEachOthersFramesAndSpacePausesTheOwnCamera
     ASSERT_TRUE(XdoTool("key space"));
     EXPECT_TRUE(Eventually([&] { return ShowsBars(*screen, previewB); }, std::chrono::seconds(10)))
         << "Space did not play B's camera again";
+}
+
+TEST_F(PeerGuiTest, APeersFramesShowWhileTheOwnVideoIsStopped)
+{
+    // B's user stops B's camera with its Stop button: the camera's bars leave B's video place.
+    ASSERT_TRUE(XdoTool(ClickAt(ElementOnScreen("Button Stop", placeB))));
+    ASSERT_TRUE(Eventually([&] { return !ShowsBars(*screen, previewB); }, std::chrono::seconds(10)))
+        << "Stop left B's camera on the screen";
+
+    a->Command(CDlgZelvante::kPeerListenCommand);
+    b->Command(CDlgZelvante::kPeerConnectCommand);
+    AnswerPromptWithLoopback();
+
+    // A's orange frames fill B's video place, nothing of B's stopped camera among them.
+    EXPECT_TRUE(Eventually([&] { return OrangeShare(*screen, previewB) > 0.5; }, std::chrono::seconds(15)))
+        << "B's preview never showed A's orange video while B's own video was stopped";
+    EXPECT_FALSE(ShowsBars(*screen, previewB));
+    KeepPicture(*screen, placeB, "zelvante-peer-b-stopped.png");
 }
 
 TEST_F(PeerGuiTest, TheOwnChatLineShowsInTheChatViewAndLeavesTheInput)
