@@ -49,6 +49,8 @@ packages=(
   # private bus, PipeWire and WirePlumber and consume the node through GStreamer and V4L2 (pw-v4l2)
   libpipewire-0.3-dev libspa-0.2-dev pipewire pipewire-bin wireplumber pipewire-v4l2
   gstreamer1.0-pipewire gstreamer1.0-tools dbus v4l-utils
+  # platform/testing: programs join a test's private network namespace through nsenter
+  util-linux
 )
 
 missing=()

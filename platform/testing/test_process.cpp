@@ -38,21 +38,6 @@ bool SessionVariable(const std::string& name)
     return name == "WAYLAND_DISPLAY";
 }
 
-std::string FindProgram(const std::string& name, const EnvironmentVariables& env)
-{
-    if (name.find('/') != std::string::npos) return name;
-    const auto path = env.find("PATH");
-    std::stringstream folders(path != env.end() ? path->second : std::string("/usr/local/bin:/usr/bin:/bin"));
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return {};
-}
 
 using Fd = zv::devhost::UniqueFd;
 
@@ -175,6 +160,22 @@ std::string TemporaryFolder()
 }
 
 }  // namespace
+
+std::string FindProgram(const std::string& name, const EnvironmentVariables& env)
+{
+    if (name.find('/') != std::string::npos) return name;
+    const auto path = env.find("PATH");
+    std::stringstream folders(path != env.end() ? path->second : std::string("/usr/local/bin:/usr/bin:/bin"));
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
 
 EnvironmentVariables CurrentEnvironment()
 {

@@ -41,6 +41,9 @@ struct RunResult {
     std::string Describe() const;
 };
 
+// Where `name` lies on the environment's PATH (a name holding a '/' as it is); empty when nowhere.
+std::string FindProgram(const std::string& name, const EnvironmentVariables& env);
+
 // Runs `argv` (argv[0] found on the environment's PATH unless it holds a '/') with exactly `env`
 // and standard input on /dev/null, and collects its output until it has exited and its output is
 // closed. Past `timeout` its process group is killed and reaped. Output still held open by
