@@ -3,11 +3,17 @@
 // camera's colour bars and connects, its user typing 127.0.0.1 into the address prompt and
 // clicking the page's OK. Each preview then shows the other's frames; Space typed into B's window,
 // away from the chat input, pauses and plays; a chat line typed into B's chat input shows in B's
-// own chat view. With B's own video stopped, A's frames still fill B's preview. Pictures:
+// own chat view. With B's own video stopped, A's frames still fill B's preview. The programs run
+// in a network namespace of their own (where the test may make one), so that the fixed peer port
+// is theirs whatever else listens on it in the machine's network. Pictures:
 // zelvante-peer-a.png, zelvante-peer-b.png, zelvante-peer-b-stopped.png in ZV_TEST_PICTURES.
 #include "app/DlgZelvante.h"
 #include "app/ExternalControlWindow.h"
+#include "online/PeerMessage.h"
 #include "platform/dshow/testing/media_file.h"
+#include "platform/testing/port_listener.h"
+#include "platform/testing/private_network.h"
+#include "platform/testing/test_process.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 #include "app/tests/program_screen_fixture.h" // Xlib last
@@ -64,6 +71,8 @@ std::size_t DarkPixels(const XScreen& screen, const RECT& area)
     }
     return dark;
 }
+
+constexpr auto kPeerPortNumber = static_cast<std::uint16_t>(kPeerPort);
 
 constexpr COLORREF kPageBackground = RGB(0xD4, 0xD4, 0xD4);
 
@@ -140,6 +149,7 @@ protected:
         if (!Ready())
             return;
         exitBound = std::chrono::seconds(30);
+        UsePrivateNetwork();
 
         // A: an orange video (ten frames a second, longer than the test).
         a = &NewCopy();
@@ -147,7 +157,7 @@ protected:
         ASSERT_TRUE(zv::dshow::testing::WriteMediaFile(
             "videotestsrc pattern=solid-color foreground-color=0xFFFF8000 num-buffers=900 ! video/x-raw,width=320,height=240,framerate=10/1 ! "
             "jpegenc ! avimux ! filesink location=" + movie));
-        ASSERT_TRUE(a->Start({}));
+        ASSERT_TRUE(a->Start({}, launcher));
         ASSERT_TRUE(Eventually([&] { return MainXWindows(*screen).size() == 1; }))
             << "A's main window never showed";
         windowA = MainXWindows(*screen)[0];
@@ -163,7 +173,7 @@ protected:
 
         // B: the camera, its window over the lower right of A's, its chat and preview on the screen.
         b = &NewCopy();
-        ASSERT_TRUE(b->Start({"/play"}));
+        ASSERT_TRUE(b->Start({"/play"}, launcher));
         ASSERT_TRUE(Eventually([&] { return MainXWindows(*screen).size() == 2; }))
             << "B's main window never showed";
         for (Window window : MainXWindows(*screen)) {
@@ -193,6 +203,37 @@ protected:
             << "A's preview never showed its orange video";
         ASSERT_TRUE(Eventually([&] { return ShowsBars(*screen, previewB); }))
             << "B's preview never showed the camera";
+    }
+
+    // The programs run in a network of their own where the test may make one, so that the peer
+    // port is theirs whatever else runs here. They reach the X display through its socket on the
+    // file system (its abstract socket lies in the machine's network).
+    void UsePrivateNetwork()
+    {
+        network = std::make_unique<zv::testing::PrivateNetwork>();
+        networkUnavailable = network->Unavailable();
+        if (networkUnavailable.empty()) {
+            const zv::testing::RunResult display = zv::testing::RunProcess(
+                network->Wrap({"xdotool", "getdisplaygeometry"}), zv::testing::CurrentEnvironment(),
+                std::chrono::seconds(20));
+            // (Xlib's macro Success hides RunResult::Success here.)
+            if (display.status.code != 0 || display.status.signal != 0 || display.status.timedOut)
+                networkUnavailable = "the X display cannot be reached from it: " + display.Describe();
+        }
+        if (networkUnavailable.empty())
+            launcher = network->Wrap({});
+        else
+            network.reset();
+    }
+
+    // In the machine's own network the programs need the peer port free.
+    void SkipUnlessThePeerPortIsTheirs()
+    {
+        if (network)
+            return;
+        if (const std::optional<std::string> holder = zv::testing::ProgramListeningOn(kPeerPortNumber))
+            GTEST_SKIP() << "the peer port " << kPeerPort << " is held by " << *holder
+                         << ", and the programs cannot have a network of their own: " << networkUnavailable;
     }
 
     // B's user answers the address prompt: 127.0.0.1 typed into its address control, then the
@@ -245,6 +286,9 @@ protected:
             << "the page's OK did not end the prompt";
     }
 
+    std::unique_ptr<zv::testing::PrivateNetwork> network; // null: the machine's network
+    std::string networkUnavailable;
+    std::vector<std::string> launcher; // runs a program in the network
     ProgramCopy* a = nullptr;
     ProgramCopy* b = nullptr;
     Window windowA = 0;
@@ -255,8 +299,23 @@ protected:
     RECT previewB{};
 };
 
-TEST_F(PeerGuiTest, LinkedProgramsShowEachOthersFramesAndSpacePausesTheOwnCamera)
+// What holds the peer port in the machine's own network while the programs link.
+enum class OuterPeerPort { AsFound, HeldByTheTest };
+
+class PeerGuiLinkTest : public PeerGuiTest, public ::testing::WithParamInterface<OuterPeerPort> {};
+
+TEST_P(PeerGuiLinkTest, LinkedProgramsShowEachOthersFramesAndSpacePausesTheOwnCamera)
 {
+    std::optional<zv::testing::TcpPort> held;
+    if (GetParam() == OuterPeerPort::HeldByTheTest) {
+        held.emplace(AF_INET, kPeerPortNumber);
+        // Held by someone in any case: by the test, or by whatever had it first.
+        ASSERT_TRUE(zv::testing::ProgramListeningOn(kPeerPortNumber).has_value()) << held->Error();
+    }
+    SkipUnlessThePeerPortIsTheirs();
+    if (IsSkipped())
+        return;
+
     // Before the link each preview shows only its own source.
     EXPECT_FALSE(ShowsBars(*screen, previewA));
     EXPECT_LT(OrangeShare(*screen, previewB), 0.01);
@@ -291,8 +350,17 @@ TEST_F(PeerGuiTest, LinkedProgramsShowEachOthersFramesAndSpacePausesTheOwnCamera
         << "Space did not play B's camera again";
 }
 
+INSTANTIATE_TEST_SUITE_P(OuterPeerPort, PeerGuiLinkTest,
+                         ::testing::Values(OuterPeerPort::AsFound, OuterPeerPort::HeldByTheTest),
+                         [](const auto& info) {
+                             return std::string(info.param == OuterPeerPort::AsFound ? "AsFound" : "HeldByTheTest");
+                         });
+
 TEST_F(PeerGuiTest, APeersFramesShowWhileTheOwnVideoIsStopped)
 {
+    SkipUnlessThePeerPortIsTheirs();
+    if (IsSkipped())
+        return;
     // B's user stops B's camera with its Stop button: the camera's bars leave B's video place.
     ASSERT_TRUE(XdoTool(ClickAt(ElementOnScreen("Button Stop", placeB))));
     ASSERT_TRUE(Eventually([&] { return !ShowsBars(*screen, previewB); }, std::chrono::seconds(10)))

@@ -115,9 +115,16 @@ public:
     const std::string& Folder() const { return m_folder; }
     const std::string& Root() const { return m_root.Path(); }
 
-    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments) const
+    // The program, run by `launcher` (a command line it ends) when one is given.
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments,
+                                        const std::vector<std::string>& launcher = {}) const
     {
-        return std::make_unique<ChildProcess>(Program(), arguments);
+        if (launcher.empty())
+            return std::make_unique<ChildProcess>(Program(), arguments);
+        std::vector<std::string> command(launcher.begin() + 1, launcher.end());
+        command.push_back(Program());
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ChildProcess>(launcher.front(), command);
     }
 
 private:

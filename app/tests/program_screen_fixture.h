@@ -25,9 +25,9 @@ class ProgramCopy {
 public:
     const InstalledProgram& Machine() const { return m_machine; }
 
-    bool Start(const std::vector<std::string>& arguments)
+    bool Start(const std::vector<std::string>& arguments, const std::vector<std::string>& launcher = {})
     {
-        m_process = m_machine.Start(arguments);
+        m_process = m_machine.Start(arguments, launcher);
         return m_process->Started();
     }
 
