@@ -1,6 +1,6 @@
 // The skin engine's costs on the default skin: loading Zelvante.skn, one full repaint of
-// "Skin Main" into its window, and the repaint a button's hover makes (by the mouse message, and the
-// paint of the button's place alone).
+// "Skin Main" into its window, the repaint a button's hover makes (by the mouse message, and the
+// paint of the button's place alone), and the position slider driven as playback drives it.
 #include "platform/skin/skin_control.h"
 #include "platform/skin/skin_form.h"
 #include "platform/skin/skin_loader.h"
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -110,5 +111,52 @@ void BM_HoverOnAndOffByMouse(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HoverOnAndOffByMouse)->Unit(benchmark::kMicrosecond);
+
+// Counts the paints the form's window gets.
+int g_paints = 0;
+WNDPROC g_formProc = nullptr;
+
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+        ++g_paints;
+    return CallWindowProcA(g_formProc, window, message, wParam, lParam);
+}
+
+// Playback's position updates: one per frame of a ten-minute video at 30 frames a second, each
+// put through the slider's range as the main window does. Most leave the thumb where it is.
+void BM_PositionSliderDuringPlayback(benchmark::State& state)
+{
+    MainForm main;
+    ISkinRootElement* root = nullptr;
+    ISkinElement* element = nullptr;
+    ISkinScrollBar* bar = nullptr;
+    if (!main.ok || FAILED(main.engine->GetRootElement(main.window, &root)) ||
+        FAILED(root->FindElement(u"Scroll Video Position", &element)) ||
+        FAILED(element->QueryInterface(IID_ISkinScrollBar, reinterpret_cast<void**>(&bar)))) {
+        state.SkipWithError("no position slider in the default skin");
+        return;
+    }
+    LONG minimum = 0, maximum = 0;
+    bar->GetMinimum(&minimum);
+    bar->GetMaximum(&maximum);
+    g_paints = 0;
+    g_formProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(main.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    constexpr long kFrames = 10 * 60 * 30;
+    long frame = 0;
+    for (auto _ : state) {
+        const double played = static_cast<double>(frame) / kFrames;
+        bar->SetPosition(minimum + static_cast<LONG>(std::trunc((maximum - minimum) * played)));
+        frame = (frame + 1) % kFrames;
+    }
+    SetWindowLongPtrA(main.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_formProc));
+    state.counters["paints_per_1000_updates"] =
+        benchmark::Counter(1000.0 * g_paints / static_cast<double>(state.iterations()));
+    bar->Release();
+    element->Release();
+    root->Release();
+}
+BENCHMARK(BM_PositionSliderDuringPlayback)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -178,7 +178,6 @@ public:
     HRESULT SetPosition(LONG position) override
     {
         m_form->SetPosition(m_index, position);
-        m_form->Refresh(m_index);
         return S_OK;
     }
 

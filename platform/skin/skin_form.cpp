@@ -369,7 +369,15 @@ void SkinForm::Refresh(int index)
 void SkinForm::SetPosition(int index, LONG position)
 {
     SkinNode& node = Node(index);
-    node.position = std::clamp(position, node.minimum, node.maximum);
+    const LONG kept = std::clamp(position, node.minimum, node.maximum);
+    if (kept == node.position)
+        return;
+    const RECT absolute = AbsoluteRect(index);
+    const RECT before = ThumbRect(index, absolute);
+    node.position = kept;
+    const RECT after = ThumbRect(index, absolute);
+    if (before.left != after.left || before.top != after.top)
+        Refresh(index);
 }
 
 int SkinForm::HitFrom(int index, POINT point, POINT origin, bool interactiveOnly) const

@@ -64,7 +64,8 @@ public:
     void SetTooltip(int index, std::string text);
     // Redraws the element's place at once.
     void Refresh(int index);
-    // Clamped to the element's range; no event.
+    // Clamped to the element's range; no event. Repaints the slider only when its thumb moves by
+    // a pixel: playback sets the position for every frame, mostly to where the thumb already is.
     void SetPosition(int index, LONG position);
 
     // Paints the area (client coordinates of the form window) into the form's picture and copies it

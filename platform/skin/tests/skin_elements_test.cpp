@@ -369,5 +369,65 @@ TEST_F(SkinElementsTest, DispatchCallsReachTheSameOperations)
     root->Release();
 }
 
+// A slider of many more positions than pixels, as the video position slider is to a long video.
+constexpr const char* kFineSliderXml = R"(<skin name="Fine">
+  <form name="Skin Main" size="240 40" color="#102030">
+    <slider name="Scroll Fine" rect="10 10 210 20" thumb="thumb.png" min="0" max="1000" position="0"/>
+  </form>
+</skin>)";
+
+int g_paints = 0;
+WNDPROC g_formProc = nullptr;
+
+LRESULT CALLBACK CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+        ++g_paints;
+    return CallWindowProcA(g_formProc, window, message, wParam, lParam);
+}
+
+TEST_F(SkinTest, ASliderRepaintsOnlyWhenItsThumbMovesAPixel)
+{
+    const std::string fine = (std::filesystem::path(skinPath).parent_path() / "fine.skn").string();
+    WriteArchive(fine, TestSkinEntries(kFineSliderXml));
+    RecordingSink sink;
+    HWND window = NewWindow(50, 40);
+    ISkinEngine* engine = NewControl(window, &sink);
+    ASSERT_EQ(engine->LoadSkin(Wide(fine).c_str()), S_OK);
+    ASSERT_EQ(engine->ApplyForm(window, u"Skin Main"), S_OK);
+    ISkinElement* element = Find(engine, window, "Scroll Fine");
+    auto* bar = As<ISkinScrollBar>(element, IID_ISkinScrollBar);
+    ASSERT_NE(bar, nullptr);
+    Pump();
+    g_paints = 0;
+    g_formProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountPaints)));
+
+    // The thumb travels 200 pixels (210 less its 10) over 1000 positions: 5 positions a pixel, the
+    // thumb at the nearest pixel.
+    const struct {
+        LONG set;
+        LONG kept;
+        bool repaints;
+    } steps[] = {
+        {2, 2, false},     {3, 3, true},       {3, 3, false},  {7, 7, false}, {8, 8, true},
+        {5000, 1000, true}, {1200, 1000, false}, {998, 998, false}, {0, 0, true},
+    };
+    for (const auto& step : steps) {
+        const int before = g_paints;
+        bar->SetPosition(step.set);
+        Pump();
+        LONG position = -1;
+        bar->GetPosition(&position);
+        EXPECT_EQ(position, step.kept) << step.set;
+        EXPECT_EQ(g_paints - before > 0, step.repaints) << "position " << step.set;
+    }
+    EXPECT_TRUE(sink.events.empty());
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_formProc));
+    bar->Release();
+    element->Release();
+    engine->Release();
+}
+
 } // namespace
 } // namespace zv::skin::test
