@@ -1,12 +1,13 @@
 #include "Shotbox/DlgSnapshots.h"
 
 #include "Shotbox/ShotboxApp.h"
-#include "Shotbox/SnapshotFiles.h"
 #include "Shotbox/UserMessages.h"
+#include "capture/SnapshotFiles.h"
 #include "app/ProgramMessages.h"
 #include "platform/gdi/gdi_icons.h"
 #include "platform/user/system_metrics.h"
 #include "platform/user/up_down.h"
+#include "platform/win32/modules.h"
 #include "platform/win32/resources.h"
 #include "platform/winmm/sound.h"
 
@@ -54,7 +55,7 @@ CDlgSnapshots::CDlgSnapshots() : CDialog(102), m_browser(ImgBrowserNotifyMessage
         app->AttachSharedData();
         m_hIcon = app->LoadIcon(128);
     }
-    m_strSnapshotFolder = SnapshotFolderOf(ProgramFolder());
+    m_strSnapshotFolder = SnapshotFolderOf(zv::win32::ProgramFolder());
 }
 
 CDlgSnapshots::~CDlgSnapshots()
@@ -275,7 +276,7 @@ bool CDlgSnapshots::WriteSnapshot(const SnapshotFrame& frame)
     }
     // Two frames within one millisecond still get files of their own.
     const std::string path = FreePath(m_strSnapshotFolder, name, {}, true);
-    if (!WriteSnapshotJpeg(frame, path)) {
+    if (!WriteSnapshotJpeg(frame.bits.data(), frame.bits.size(), frame.size, path)) {
         ShowUserMessage(117, MB_OK | MB_ICONERROR, path.c_str());
         return false;
     }

@@ -3,8 +3,8 @@
 #include "Shotbox/DlgSnapshots.h"
 
 #include "Shotbox/ShotboxApp.h"
-#include "Shotbox/SnapshotFiles.h"
 #include "Shotbox/UserMessages.h"
+#include "capture/SnapshotFiles.h"
 #include "platform/user/folder_browser.h"
 #include "platform/user/virtual_keys.h"
 #include "platform/win32/files.h"

@@ -1,22 +1,23 @@
-// Where snapshots live and how they are named. New snapshots go to the hidden folder
-// "~Temp~SnapShots" beside the program until the user saves them elsewhere; a file counts as an
-// unsaved snapshot only when that folder is its own folder.
+// Where snapshots live and how they are named, for the snapshot manager and the main program's
+// timed snapshots alike. New snapshots go to the hidden folder "~Temp~SnapShots" beside the
+// program until the user saves them elsewhere; a file counts as an unsaved snapshot only when that
+// folder is its own folder.
 //
 // Linux hides only dot-names, so the folder is hidden the ways file managers look for: its name is
 // listed in the ".hidden" file of the program's folder, and it carries the hidden attribute our
 // file layer keeps.
 #pragma once
 
-#include "Shotbox/SampleCallback.h"
+#include "capture/FrameSize.h"
+#include "platform/win32/types.h"
 #include "platform/win32/system_time.h"
 
+#include <cstddef>
 #include <set>
 #include <string>
 
 inline constexpr const char* kSnapshotFolderName = "~Temp~SnapShots";
 
-// The program's own folder (its path cut at the last separator).
-std::string ProgramFolder();
 std::string SnapshotFolderOf(const std::string& programFolder);
 
 // Creates the folder when missing and hides it. False when it is missing afterwards or is not a
@@ -40,5 +41,6 @@ std::string FreePath(const std::string& folder, const std::string& name, const s
 std::string JoinPath(const std::string& folder, const std::string& name);
 std::string FolderOf(const std::string& path);
 
-// Writes the frame as a JPEG at 72 dots per inch; false (and no file) when it cannot be written.
-bool WriteSnapshotJpeg(const SnapshotFrame& frame, const std::string& path);
+// Writes the frame (24-bit rows, bottom-up, each padded to 4 bytes; `length` bytes) as a JPEG at 72
+// dots per inch; false (and no file) when it cannot be written.
+bool WriteSnapshotJpeg(const BYTE* bits, std::size_t length, const FrameSize& size, const std::string& path);

@@ -6,9 +6,9 @@
 #include "Shotbox/DlgSnapshots.h"
 #include "Shotbox/SampleCallback.h"
 #include "Shotbox/ShotboxApp.h"
-#include "Shotbox/SnapshotFiles.h"
 #include "Shotbox/tests/snapshot_names.h"
 #include "app/ProgramMessages.h"
+#include "capture/SnapshotFiles.h"
 #include "imagelib/PixImage.h"
 #include "imagelib/PixImageType.h"
 #include "platform/user/message_box.h"
@@ -43,7 +43,7 @@ inline std::vector<BYTE> PatternFrame(const FrameSize& size)
 inline void WriteJpeg(const std::string& path, int width, int height)
 {
     SnapshotFrame frame{PatternFrame({width, height}), {width, height}};
-    ASSERT_TRUE(WriteSnapshotJpeg(frame, path)) << path;
+    ASSERT_TRUE(WriteSnapshotJpeg(frame.bits.data(), frame.bits.size(), frame.size, path)) << path;
 }
 
 inline std::vector<std::string> FilesIn(const std::string& folder)

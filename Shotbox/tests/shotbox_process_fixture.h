@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Shotbox/SharedDataBlock.h"
-#include "Shotbox/SnapshotFiles.h"
 #include "Shotbox/tests/snapshot_names.h"
+#include "capture/SnapshotFiles.h"
 #include "capture/tests/e2e/child_process.h"
 #include "platform/user/window.h"
 #include "platform/win32/file_mapping.h"

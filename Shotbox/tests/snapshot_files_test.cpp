@@ -1,5 +1,5 @@
 // Snapshot file names, the user id in them, which files count as unsaved, and free names.
-#include "Shotbox/SnapshotFiles.h"
+#include "capture/SnapshotFiles.h"
 #include "platform/win32/testing/temp_zv_root.h"
 
 #include <gtest/gtest.h>
