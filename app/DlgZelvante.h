@@ -44,6 +44,8 @@ extern std::string g_strLastBrowseFolder;
 
 // The dialog's timers.
 constexpr UINT_PTR kStillRefreshTimer = 1;  // 5 s: output sizes, and the still picture again
+constexpr UINT_PTR kSnapshotTimer = 2;      // a timed snapshot at each tick, while a snapshot mode runs
+constexpr UINT_PTR kSnapshotTickTimer = 3;  // 1 s: "Tic" until the snapshots are taken
 constexpr UINT_PTR kImageWatchTimer = 4;    // 1 s while the image source is active
 constexpr UINT_PTR kSlideshowTimer = 6;
 constexpr UINT kStillRefreshMs = 5000;
@@ -151,6 +153,15 @@ public:
     // ---- Timers, snapshot manager, activation: DlgZelvanteTimers.cpp ----
 
     void OnTimer(UINT_PTR id);
+    // Snapshot mode 1 takes one snapshot after a countdown, mode 2 a run of them, one per
+    // interval; mode 0 stops what runs.
+    void StartSnapshotMode(std::int32_t mode);
+    void OnSnapshotTimer();
+    void StopSnapshotTimers();
+    // Writes the frame road's snapshot copy, when it holds one, into the snapshot folder beside
+    // the program; the file's path, or empty.
+    static std::string SavePendingSnapshot();
+    static void PlayWaveResource(const char* name);
     LRESULT OnSnapshotRequest(WPARAM wParam, LPARAM lParam);
     void OnSnapshotManagerCommand();
     // Brings a running snapshot manager to the front; false when none runs.

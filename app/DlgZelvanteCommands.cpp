@@ -106,8 +106,10 @@ void CDlgZelvante::OnMinimizeToTrayCommand()
 
 void CDlgZelvante::OnSnapshotModeCommand(UINT id)
 {
-    if (id >= kFirstSnapshotModeCommand && id <= kLastSnapshotModeCommand)
-        m_nSnapshotMode = static_cast<std::int32_t>(id - kFirstSnapshotModeCommand);
+    if (id < kFirstSnapshotModeCommand || id > kLastSnapshotModeCommand)
+        return;
+    m_nSnapshotMode = static_cast<std::int32_t>(id - kFirstSnapshotModeCommand);
+    StartSnapshotMode(m_nSnapshotMode);
 }
 
 void CDlgZelvante::OnLinksCommand()

@@ -1,8 +1,11 @@
-// The main dialog's timers, the snapshot manager it starts, brings forward and closes, the photo
-// archive it starts, and its answer to the application being activated.
+// The main dialog's timers, the timed snapshots of the snapshot modes, the snapshot manager it
+// starts, brings forward and closes, the photo archive it starts, and its answer to the
+// application being activated.
 //
-// Timers 2 and 3 (a snapshot countdown and its tick sound) are not started: the snapshot manager
-// takes its own pictures from the camera, and nothing here would use a copy taken on a countdown.
+// A snapshot mode chosen in the menu starts its run at once: "Tic" every second, and at each
+// interval a snapshot of the next live frame, which lands as a JPEG in the snapshot manager's
+// folder of unsaved snapshots and brings the snapshot manager up. The mode stays chosen (and is
+// saved at the end) but a run only starts from the menu, never by itself at start-up.
 #include "app/DlgZelvante.h"
 
 #include "app/DlgPlaylist.h"
@@ -11,17 +14,22 @@
 #include "app/ZelvanteApp.h"
 #include "app/preview/DlgCapPreview.h"
 #include "capture/FrameCallback.h"
+#include "capture/SnapshotFiles.h"
 #include "capture/VirtualCameraChannel.h"
 #include "platform/win32/files.h"
 #include "platform/win32/handle_table.h"
 #include "platform/win32/processes.h"
+#include "platform/win32/resources.h"
+#include "platform/winmm/sound.h"
 
 #include <strings.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -37,6 +45,10 @@ constexpr std::string_view kSnapshotManagerProgram = "Shotbox";
 // How long the close request waits for the snapshot manager: long enough for it to finish what it
 // is doing, short enough that a hung one does not keep the program from ending.
 constexpr UINT kCloseRequestWaitMs = 10000;
+// Timed snapshots: one every 5 seconds, ten in a repeated run, a tick each second.
+constexpr UINT kSnapshotIntervalMs = 5000;
+constexpr UINT kSnapshotTickMs = 1000;
+constexpr std::int32_t kRepeatedSnapshots = 10;
 
 bool IsSnapshotManagerProgram(const std::string& name)
 {
@@ -106,10 +118,74 @@ void CDlgZelvante::OnTimer(UINT_PTR id)
     case kSlideshowTimer:
         AdvancePlayback();
         break;
+    case kSnapshotTimer:
+        OnSnapshotTimer();
+        break;
+    case kSnapshotTickTimer:
+        PlayWaveResource("Tic");
+        break;
     default:
         Default();
         break;
     }
+}
+
+void CDlgZelvante::StartSnapshotMode(std::int32_t mode)
+{
+    StopSnapshotTimers();
+    m_nSnapshotCountdown = mode == 1 ? 1 : mode == 2 ? kRepeatedSnapshots : 0;
+    if (m_nSnapshotCountdown == 0)
+        return;
+    SetTimer(kSnapshotTimer, kSnapshotIntervalMs);
+    SetTimer(kSnapshotTickTimer, kSnapshotTickMs);
+}
+
+void CDlgZelvante::OnSnapshotTimer()
+{
+    // The frame road copies the next live frame and answers with SnapshotMessage.
+    g_bSnapshotRequest = 1;
+    PlayWaveResource("Snapshot");
+    const std::int32_t found = m_nSnapshotCountdown--;
+    if (m_nSnapshotMode != 2 || found <= 1)
+        StopSnapshotTimers();
+}
+
+void CDlgZelvante::StopSnapshotTimers()
+{
+    KillTimer(kSnapshotTimer);
+    KillTimer(kSnapshotTickTimer);
+    m_nSnapshotCountdown = 0;
+}
+
+std::string CDlgZelvante::SavePendingSnapshot()
+{
+    std::unique_ptr<BYTE[]> bits;
+    std::uint64_t length = 0;
+    FrameSize size{};
+    {
+        std::lock_guard lock(g_Snapshot.lock);
+        bits = std::move(g_Snapshot.bits);
+        length = std::exchange(g_Snapshot.length, 0);
+        size = FrameSize{g_Snapshot.width, g_Snapshot.height};
+    }
+    if (!bits)
+        return {};
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    const std::string folder = SnapshotFolderOf(ProgramFolder());
+    const std::string name = SnapshotFileName(FileNameSafeUserId(ZelvanteApp().Credentials.UserId()), now);
+    if (!EnsureSnapshotFolder(folder))
+        return {};
+    // Two snapshots within one millisecond still get files of their own.
+    const std::string path = FreePath(folder, name, {}, true);
+    return WriteSnapshotJpeg(bits.get(), static_cast<std::size_t>(length), size, path) ? path : std::string();
+}
+
+void CDlgZelvante::PlayWaveResource(const char* name)
+{
+    const zv::win32::ResourceBytes sound = zv::win32::FindResourceBytes(nullptr, name, "WAVE");
+    if (sound.data)
+        sndPlaySoundA(reinterpret_cast<LPCSTR>(sound.data), SND_ASYNC | SND_MEMORY);
 }
 
 bool CDlgZelvante::IsSnapshotManagerWindow(HWND window)
@@ -168,6 +244,7 @@ bool CDlgZelvante::CloseSnapshotManager()
 
 LRESULT CDlgZelvante::OnSnapshotRequest(WPARAM, LPARAM)
 {
+    SavePendingSnapshot();
     if (ActivateSnapshotManager())
         return 0;
     const std::string folder = ProgramFolder();

@@ -2,7 +2,9 @@
 // main window comes up on the screen and, playing the built-in test camera, its preview shows the
 // camera's colour bars. The picture is kept in ZV_TEST_PICTURES as zelvante-main-window.png.
 // Clicked with real input (xdotool), its "Slides" tab shows the playlist window over the tab area
-// and its menu buttons open the skinned pop-up menus.
+// and its menu buttons open the skinned pop-up menus; a snapshot mode chosen there takes a timed
+// snapshot of the camera into the snapshot folder beside the program and brings up the snapshot
+// manager, and the menu checks the chosen mode.
 #include "imagelib/PixImage.h"
 #include "imagelib/PixImageType.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -53,7 +56,8 @@ protected:
         ProgramOnScreenTest::SetUp();
         if (!Ready())
             return;
-        ASSERT_TRUE(NewCopy().Start({"/play"}));
+        copy = &NewCopy();
+        ASSERT_TRUE(copy->Start({"/play"}));
         ASSERT_TRUE(WaitForMainWindow([&](const RECT& place) {
             const auto picture = screen->Capture(place);
             return picture && ShowsColourBars(Pixels(*picture));
@@ -87,6 +91,62 @@ protected:
             << "no message box appeared after the click on About";
         return box;
     }
+
+    // Options, then a hover on its "&Snapshot mode": the two menus' places, once both show.
+    std::pair<RECT, RECT> OpenSnapshotModeMenu(const std::map<Window, RECT>& before)
+    {
+        std::vector<RECT> shown;
+        EXPECT_TRUE(XdoTool(ClickAt(OnScreen("Menu Options"))));
+        EXPECT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 1; },
+                               std::chrono::seconds(10)))
+            << "no menu appeared after the click on Options (" << shown.size() << " new windows)";
+        if (shown.size() != 1)
+            return {};
+        const RECT options = shown[0];
+        EXPECT_TRUE(XdoTool(PointerTo(MenuItem(options, kSnapshotModeItem))));
+        EXPECT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; },
+                               std::chrono::seconds(10)))
+            << "no sub-menu appeared over Snapshot mode";
+        if (shown.size() != 2)
+            return {};
+        return {options, SamePlace(shown[0], options) ? shown[1] : shown[0]};
+    }
+
+    // The middle of item `index` of a skinned menu at `menu`: rows of 26 pixels below a padding of
+    // 4 (no separator comes before the items looked for here).
+    static POINT MenuItem(const RECT& menu, int index)
+    {
+        return POINT{menu.left + 60, menu.top + 4 + 26 * index + 13};
+    }
+    // The check column of that item.
+    static RECT CheckColumn(const RECT& menu, int index)
+    {
+        return RECT{menu.left + 4, menu.top + 4 + 26 * index + 2, menu.left + 24, menu.top + 4 + 26 * (index + 1) - 2};
+    }
+    // Whether the check column holds a mark: anything but one plain colour.
+    bool Checked(const RECT& menu, int index) const
+    {
+        const std::vector<COLORREF> colours = Colours(*screen, CheckColumn(menu, index));
+        return std::any_of(colours.begin(), colours.end(), [&](COLORREF c) { return c != colours.front(); });
+    }
+
+    void CloseMenus(const std::map<Window, RECT>& before)
+    {
+        for (int press = 0; press < 3 && !NewWindows(*screen, before).empty(); ++press) {
+            EXPECT_TRUE(XdoTool("key Escape"));
+            Eventually([&] { return NewWindows(*screen, before).size() < 2; }, std::chrono::seconds(2));
+        }
+        EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
+            << "Escape left a menu on the screen";
+    }
+
+    // "&Snapshot mode" is the seventh item of Options; "&Off" and "&Single snapshot" the first two
+    // of its sub-menu.
+    static constexpr int kSnapshotModeItem = 6;
+    static constexpr int kOffItem = 0;
+    static constexpr int kSingleItem = 1;
+
+    ProgramCopy* copy = nullptr;
 };
 
 TEST_F(MainWindowGuiTest, ShowsTheSkinnedWindowWithTheCameraInItsPreview)
@@ -196,6 +256,88 @@ TEST_F(MainWindowGuiInputTest, TheMenuButtonsOpenTheirPopUpMenus)
     ASSERT_TRUE(XdoTool(ClickAt(Offset(*ok, client))));
     EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
         << "OK left the message box on the screen";
+}
+
+// The snapshots in the copy's snapshot folder.
+std::vector<std::string> SnapshotFiles(const InstalledProgram& machine)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Folder() + "/~Temp~SnapShots", error)) {
+        // A file being written has a name of its own until it is whole.
+        if (entry.path().extension() == ".jpg")
+            files.push_back(entry.path().string());
+    }
+    return files;
+}
+
+// A JPEG's pixels as bottom-up BGR rows, as ShowsColourBars reads them.
+std::vector<BYTE> JpegPixels(const std::string& path, LONG& width, LONG& height)
+{
+    CPixImage image;
+    std::vector<BYTE> bgr;
+    if (!image.Load(path.c_str(), PIXIMAGE_JPG))
+        return bgr;
+    width = image.GetWidth();
+    height = image.GetHeight();
+    for (LONG y = 0; y < height; ++y) {
+        for (LONG x = 0; x < width; ++x) {
+            const PixColor c = image.GetColorAt(x, y);
+            bgr.insert(bgr.end(), {PixBlue(c), PixGreen(c), PixRed(c)});
+        }
+    }
+    return bgr;
+}
+
+TEST_F(MainWindowGuiInputTest, TheSingleSnapshotModeTakesASnapshotOfTheCameraAndIsChecked)
+{
+    std::map<Window, RECT> before = ViewableWindows(*screen);
+    ASSERT_TRUE(SnapshotFiles(copy->Machine()).empty());
+
+    // At first the mode is off.
+    auto [options, modes] = OpenSnapshotModeMenu(before);
+    ASSERT_GT(modes.right, modes.left);
+    EXPECT_TRUE(Checked(modes, kOffItem)) << "Off is not checked at first";
+    EXPECT_FALSE(Checked(modes, kSingleItem));
+    KeepPicture(*screen, Union(main, Union(options, modes)), "zelvante-snapshot-mode-off.png");
+    ASSERT_TRUE(XdoTool(ClickAt(MenuItem(modes, kSingleItem))));
+    EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
+        << "the menus stayed after the choice";
+
+    // After the countdown one snapshot of the playing camera lies in the snapshot folder.
+    std::vector<std::string> files;
+    ASSERT_TRUE(Eventually([&] { return !(files = SnapshotFiles(copy->Machine())).empty(); },
+                           std::chrono::seconds(30)))
+        << "no snapshot was written";
+    ASSERT_EQ(files.size(), 1u);
+    LONG width = 0, height = 0;
+    const std::vector<BYTE> pixels = JpegPixels(files[0], width, height);
+    ASSERT_FALSE(pixels.empty()) << files[0] << " is no JPEG";
+    EXPECT_GT(width, 0);
+    EXPECT_TRUE(ShowsColourBars(pixels)) << "the snapshot does not show the camera";
+
+    // The snapshot manager comes up beside the main window.
+    RECT manager{};
+    EXPECT_TRUE(Eventually([&] {
+        manager = screen->PlaceOfNamed("Snapshot manager");
+        return manager.right > manager.left;
+    })) << "the snapshot manager did not come up";
+    KeepPicture(*screen, Union(main, manager), "zelvante-snapshot-taken.png");
+    // It opens over the main window's menu buttons: moved below them, as a user would drag it.
+    ASSERT_TRUE(XdoTool("search --name '^Snapshot manager$' windowmove %@ " + std::to_string(main.left) + " " +
+                        std::to_string(main.bottom + 8)));
+    ASSERT_TRUE(Eventually([&] { return screen->PlaceOfNamed("Snapshot manager").top > main.bottom; },
+                           std::chrono::seconds(10)))
+        << "the snapshot manager did not move";
+
+    // Its mode stays chosen: the menu checks it.
+    before = ViewableWindows(*screen);
+    std::tie(options, modes) = OpenSnapshotModeMenu(before);
+    ASSERT_GT(modes.right, modes.left);
+    EXPECT_TRUE(Checked(modes, kSingleItem)) << "Single snapshot is not checked";
+    EXPECT_FALSE(Checked(modes, kOffItem));
+    KeepPicture(*screen, Union(main, Union(options, modes)), "zelvante-snapshot-mode-single.png");
+    CloseMenus(before);
 }
 
 // Where the message box's skinned client area lies on the screen: the form fills the box below
