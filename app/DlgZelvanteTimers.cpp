@@ -146,8 +146,13 @@ void CDlgZelvante::OnSnapshotTimer()
     g_bSnapshotRequest = 1;
     PlayWaveResource("Snapshot");
     const std::int32_t found = m_nSnapshotCountdown--;
-    if (m_nSnapshotMode != 2 || found <= 1)
+    if (m_nSnapshotMode != 2 || found <= 1) {
         StopSnapshotTimers();
+        return;
+    }
+    // The ticks count from the snapshot again, so none due at the same moment cuts its sound off.
+    KillTimer(kSnapshotTickTimer);
+    SetTimer(kSnapshotTickTimer, kSnapshotTickMs);
 }
 
 void CDlgZelvante::StopSnapshotTimers()
