@@ -23,7 +23,7 @@ constexpr DWORD kErrorBadFormat = 11;
 // tells its control when it goes.
 LRESULT CALLBACK ControlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-class SkinControl final : public win32::ComObject<ISkinEngine, ISkinElementWindow, IZvHostedControl> {
+class SkinControl final : public win32::ComObject<ISkinEngine, ISkinElementWindow, ISkinMenuLook, IZvHostedControl> {
 public:
     SkinControl() { m_events->SetOwner(static_cast<ISkinEngine*>(this)); }
 
@@ -33,6 +33,7 @@ public:
                                           {IID_IDispatch, static_cast<ISkinEngine*>(this)},
                                           {IID_ISkinEngine, static_cast<ISkinEngine*>(this)},
                                           {IID_ISkinElementWindow, static_cast<ISkinElementWindow*>(this)},
+                                          {IID_ISkinMenuLook, static_cast<ISkinMenuLook*>(this)},
                                           {IID_IZvHostedControl, static_cast<IZvHostedControl*>(this)}},
                                          riid, ppv);
     }
@@ -126,6 +127,18 @@ public:
             return E_POINTER;
         *parent = nullptr;
         return S_FALSE;
+    }
+
+    // The loaded skin's menus.
+    HRESULT GetMenuLook(SkinMenuLook* look) override
+    {
+        if (!look)
+            return E_POINTER;
+        if (!m_skin)
+            return E_UNEXPECTED;
+        const MenuLook& menu = m_skin->menu;
+        *look = SkinMenuLook{menu.font, menu.background, menu.text, menu.highlight, menu.highlightText, menu.grayed};
+        return S_OK;
     }
 
     // Hosting contract.

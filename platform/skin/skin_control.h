@@ -1,6 +1,6 @@
 // The skin control: the COM class under CLSID_ZelvanteSkin. One object is the control and its
 // engine: it answers ISkinEngine (one loaded skin per control), ISkinElementWindow (its own
-// window) and IZvHostedControl, through which the framework's control sites make its window and
+// window), ISkinMenuLook (the loaded skin's menus) and IZvHostedControl, through which the framework's control sites make its window and
 // hand it the sink for its events (platform/user/hosted_control.h).
 //
 // The control's window shows what the form of its parent window has under it and passes the mouse

@@ -23,6 +23,8 @@ inline constexpr IID IID_ISkinButton = zv::win32::GuidFromText("{0AD09E9E-052E-4
 inline constexpr IID IID_ISkinScrollBar = zv::win32::GuidFromText("{0B502553-0E1F-42C4-8077-644877E8039F}");
 inline constexpr IID IID_ISkinMenu = zv::win32::GuidFromText("{4E4ACEBE-DBDD-46F4-B1D9-CB49BA8E80E7}");
 inline constexpr IID IID_ISkinCheckBox = zv::win32::GuidFromText("{8D6D95E3-1B8B-4A19-AF1F-B1E2DB8CFEA5}");
+// The control's look of menus; its identifier is ours.
+inline constexpr IID IID_ISkinMenuLook = zv::win32::GuidFromText("{C3A1E5B2-7D4F-4A86-9E21-3B5F8C0D6A17}");
 
 // ERROR_NOT_FOUND as a result: no such element or form.
 constexpr HRESULT kSkinNotFound = HRESULT_FROM_WIN32(1168);
@@ -177,6 +179,26 @@ struct ISkinMenu : IDispatch {
 
 protected:
     ~ISkinMenu() = default;
+};
+
+// The look of the loaded skin's pop-up menus and tooltips: its text on its own surfaces, for what a
+// program shows beside the skin without being drawn by it (its pages).
+struct SkinMenuLook {
+    SkinCaptionStyle font; // the items' caption style
+    COLORREF background;
+    COLORREF text;
+    COLORREF highlight; // under the item the pointer is on
+    COLORREF highlightText;
+    COLORREF grayed;
+};
+
+// Answered by the control.
+struct ISkinMenuLook : IDispatch {
+    // E_UNEXPECTED while no skin is loaded.
+    virtual HRESULT GetMenuLook(SkinMenuLook* look) = 0;
+
+protected:
+    ~ISkinMenuLook() = default;
 };
 
 struct ISkinCheckBox : IDispatch {

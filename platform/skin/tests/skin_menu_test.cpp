@@ -123,5 +123,50 @@ TEST_F(SkinMenuTest, ABadHandleIsRefused)
     button->Release();
 }
 
+TEST_F(SkinMenuTest, TheControlTellsTheLookOfTheLoadedSkinsMenus)
+{
+    // A control without a skin has no look to tell.
+    ISkinEngine* empty = NewControl(NewWindow(0, 0), &sink);
+    auto* none = As<ISkinMenuLook>(empty, IID_ISkinMenuLook);
+    ASSERT_NE(none, nullptr);
+    SkinMenuLook look{};
+    EXPECT_EQ(none->GetMenuLook(&look), E_UNEXPECTED);
+    EXPECT_EQ(none->GetMenuLook(nullptr), E_POINTER);
+    none->Release();
+    empty->Release();
+
+    // Each skin loaded replaces the look: the menu's colours and its style's font.
+    std::string other = kTestSkinXml;
+    const std::string menu = R"(<menu style="caption" background="#202020" text="#FFFFFF" highlight="#2060C0")";
+    ASSERT_NE(other.find(menu), std::string::npos);
+    other.replace(other.find(menu), menu.size(),
+                  R"(<menu background="#F0F1F2" text="#101112" highlight="#2233EE" highlight-text="#FEFDFC" grayed="#909192")");
+    const std::string otherPath = skinPath + ".other.skn";
+    WriteArchive(otherPath, TestSkinEntries(other));
+    const SkinCaptionStyle defaultFont = DefaultCaptionStyle();
+    const struct {
+        const std::string* path;
+        COLORREF background, text, highlight;
+        LONG height;
+        const char* face;
+    } skins[] = {
+        {&otherPath, RGB(0xF0, 0xF1, 0xF2), RGB(0x10, 0x11, 0x12), RGB(0x22, 0x33, 0xEE), defaultFont.height,
+         defaultFont.faceName},
+        {&skinPath, RGB(0x20, 0x20, 0x20), RGB(0xFF, 0xFF, 0xFF), RGB(0x20, 0x60, 0xC0), 12, defaultFont.faceName},
+    };
+    auto* looks = As<ISkinMenuLook>(engine, IID_ISkinMenuLook);
+    ASSERT_NE(looks, nullptr);
+    for (const auto& skin : skins) {
+        ASSERT_EQ(engine->LoadSkin(Wide(*skin.path).c_str()), S_OK) << *skin.path;
+        ASSERT_EQ(looks->GetMenuLook(&look), S_OK);
+        EXPECT_EQ(look.background, skin.background) << *skin.path;
+        EXPECT_EQ(look.text, skin.text) << *skin.path;
+        EXPECT_EQ(look.highlight, skin.highlight) << *skin.path;
+        EXPECT_EQ(look.font.height, skin.height) << *skin.path;
+        EXPECT_STREQ(look.font.faceName, skin.face) << *skin.path;
+    }
+    looks->Release();
+}
+
 } // namespace
 } // namespace zv::skin::test
