@@ -14,6 +14,8 @@ using zv::win32::ComRef;
 namespace {
 
 constexpr const char* kChatPageName = "chat.html";
+// The one style element the page's own sheet lives in.
+constexpr const char* kPageStyleId = "zv-page-style";
 constexpr auto kIdleStep = std::chrono::milliseconds(5);
 
 // Serves every message waiting for this thread; false when WM_QUIT came (it is posted again for
@@ -74,6 +76,7 @@ void CDlgHtmlCtrl::LoadChatPage()
             break;
         std::this_thread::sleep_for(kIdleStep);
     }
+    ApplyPageStyle();
     SetFontSize(m_nFontSize);
 }
 
@@ -115,4 +118,46 @@ void CDlgHtmlCtrl::SetFontSize(int n)
     if (margin != nullptr)
         style->put_margin(margin);
     SysFreeString(margin);
+}
+
+void CDlgHtmlCtrl::SetPageStyle(const std::string& css)
+{
+    m_strPageStyle = css;
+    if (!m_htmlWnd.GetDocument())
+        LoadChatPage();
+    else
+        ApplyPageStyle();
+}
+
+void CDlgHtmlCtrl::ApplyPageStyle()
+{
+    const ComRef<IHTMLDocument2> document = m_htmlWnd.GetDocument();
+    if (m_strPageStyle.empty() || !document)
+        return;
+    void* raw = nullptr;
+    const ComRef<IHTMLDocument3> byId = ComRef<IHTMLDocument3>::Adopt(
+        SUCCEEDED(document->QueryInterface(IID_IHTMLDocument3, &raw)) ? static_cast<IHTMLDocument3*>(raw) : nullptr);
+    IHTMLElement* rawStyle = nullptr;
+    BSTR id = zv::browser::NewBstr(kPageStyleId);
+    if (byId && id != nullptr)
+        byId->getElementById(id, &rawStyle);
+    SysFreeString(id);
+    const ComRef<IHTMLElement> style = ComRef<IHTMLElement>::Adopt(rawStyle);
+    if (style) {
+        BSTR sheet = zv::browser::NewBstr(m_strPageStyle);
+        if (sheet != nullptr)
+            style->put_innerHTML(sheet);
+        SysFreeString(sheet);
+        return;
+    }
+    // The sheet goes before the body, so the lines appended to the body stay all it holds.
+    const ComRef<IHTMLElement> body = m_htmlWnd.GetBody();
+    if (!body)
+        return;
+    BSTR where = zv::browser::NewBstr("beforeBegin");
+    BSTR html = zv::browser::NewBstr("<style id=\"" + std::string(kPageStyleId) + "\">" + m_strPageStyle + "</style>");
+    if (where != nullptr && html != nullptr)
+        body->insertAdjacentHTML(where, html);
+    SysFreeString(where);
+    SysFreeString(html);
 }

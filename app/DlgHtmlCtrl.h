@@ -26,7 +26,7 @@ public:
     static std::string ChatPageUrl();
 
     // Opens the empty chat page and waits, bounded and serving messages, until it is complete;
-    // then applies the current font size.
+    // then applies the page style and the current font size.
     void LoadChatPage();
     // Inserts "<text>\n" at the end of the page's body as HTML, as the caller formatted it (the
     // caller escapes what it takes from outside). Null reloads the empty page; a view without a
@@ -35,6 +35,9 @@ public:
     // Font size n (1 when n <= 0): the body's text is 5*n points, its margin "3 3 3 3".
     void SetFontSize(int n);
     int GetFontSize() const { return m_nFontSize; }
+    // The page's own style sheet (CSS), kept for the pages loaded later: it replaces the sheet of
+    // the page shown, and a view without a page loads it, so no unstyled page shows.
+    void SetPageStyle(const std::string& css);
 
     CHtmlWnd m_htmlWnd;
 
@@ -44,5 +47,8 @@ protected:
     void OnCancel() override {}
 
 private:
+    void ApplyPageStyle();
+
     int m_nFontSize = 1;
+    std::string m_strPageStyle;
 };

@@ -379,9 +379,12 @@ public:
     // Ads allowed by the update server's last reply and by Params "ShowAd": the ad page for the
     // view's place, shown. Otherwise the view is hidden and blank.
     void ReloadAd();
-    // The general and private chat views and the chat input, at their skin elements, shown.
+    // The general and private chat views and the chat input, at their skin elements, shown, the
+    // chat pages styled by the skin.
     void CreateChatViews();
     void LayoutChatViews();
+    // The chat pages take the look of the skin in use (its menus' colours and font).
+    void ApplyChatPageLook();
     // Shutdown: the chat views, the chat input and the ad view lose their windows.
     void DestroyHtmlViews();
     // Font size 1..5 on the general and private chat views.

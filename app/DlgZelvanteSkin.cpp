@@ -74,6 +74,7 @@ void CDlgZelvante::OnSkinMenuCommand(UINT id)
     // The new skin's element windows came on top of the views.
     LayoutAdView();
     LayoutChatViews();
+    ApplyChatPageLook();
 }
 
 void CDlgZelvante::BuildSkinMenu(CMenu* menu)

@@ -1,11 +1,12 @@
 // The main dialog's HTML views: the ad view over its skin element, the general and private chat
 // views and the chat input at theirs, the ad page by the update server's reply and the user's
-// setting, and the chat font size.
+// setting, the chat pages' look by the skin, and the chat font size.
 //
 // The views are children of the window that shows the skin, so they move with it; a skin applied
 // later gets new element windows, and the views are put on top of them again when laid out.
 #include "app/DlgZelvante.h"
 
+#include "app/ChatPageStyle.h"
 #include "app/MenuCommands.h"
 #include "app/SkinElementRef.h"
 #include "app/VersionInfo.h"
@@ -93,6 +94,7 @@ void CDlgZelvante::CreateChatViews()
         }
         view->SetFontSize(StoredFontSize());
     }
+    ApplyChatPageLook();
     if (!m_dlgChatInput.GetSafeHwnd())
         m_dlgChatInput.Create(CDlgTextCtrl::IDD, this);
     LayoutChatViews();
@@ -100,6 +102,19 @@ void CDlgZelvante::CreateChatViews()
                           static_cast<CDialog*>(&m_dlgChatInput)}) {
         if (view->GetSafeHwnd())
             view->ShowWindow(SW_SHOWNOACTIVATE);
+    }
+}
+
+void CDlgZelvante::ApplyChatPageLook()
+{
+    const SkinRef<ISkinMenuLook> skin = QuerySkin<ISkinMenuLook>(ZelvanteApp().SkinEngine(), IID_ISkinMenuLook);
+    SkinMenuLook look{};
+    if (!skin || FAILED(skin->GetMenuLook(&look)))
+        return;
+    const std::string style = ChatPageStyle(look);
+    for (CDlgHtmlCtrl* view : {&m_dlgChatGeneral, &m_dlgChatPrivate}) {
+        if (view->GetSafeHwnd() && view->m_htmlWnd.GetSafeHwnd())
+            view->SetPageStyle(style);
     }
 }
 

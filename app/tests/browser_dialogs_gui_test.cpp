@@ -1,6 +1,7 @@
 // The browser dialogs and the chat view on an X display with real pages: the sign-up browser ends
 // with 1 only on a body that begins with '1', the account browser's close button hides and blanks
-// it and the next page shows the same window, and the chat view's lines, reload and font size.
+// it and the next page shows the same window, and the chat view's lines, reload, font size and
+// page style.
 #include "app/tests/browser_dialogs_fixture.h"
 
 #include "app/DlgBrowser.h"
@@ -163,6 +164,53 @@ TEST_F(BrowserDialogsGuiTest, ChatViewAppendsLinesReloadsEmptyAndSizesItsFont)
     view.AppendHtml(nullptr);
     EXPECT_EQ(BodyOf(view), "");
     EXPECT_EQ(FontSizeOf(view), "10pt");
+    view.DestroyWindow();
+}
+
+// The text of the page's own style sheet; "<none>" when the page has no sheet of ours.
+std::string PageStyleOf(CDlgHtmlCtrl& view)
+{
+    const auto document = view.m_htmlWnd.GetDocument();
+    void* raw = nullptr;
+    if (!document || FAILED(document->QueryInterface(IID_IHTMLDocument3, &raw)))
+        return "<none>";
+    const auto byId = zv::win32::ComRef<IHTMLDocument3>::Adopt(static_cast<IHTMLDocument3*>(raw));
+    BSTR id = zv::browser::NewBstr("zv-page-style");
+    IHTMLElement* element = nullptr;
+    byId->getElementById(id, &element);
+    SysFreeString(id);
+    const auto style = zv::win32::ComRef<IHTMLElement>::Adopt(element);
+    BSTR css = nullptr;
+    if (!style || FAILED(style->get_innerHTML(&css)))
+        return "<none>";
+    std::string text = zv::browser::Utf8Of(css);
+    SysFreeString(css);
+    return text;
+}
+
+TEST_F(BrowserDialogsGuiTest, ChatViewKeepsItsPageStyleOutsideTheLinesAndOverReloads)
+{
+    CDlgHtmlCtrl view;
+    ASSERT_TRUE(view.Create(CDlgHtmlCtrl::IDD, &host));
+    ASSERT_TRUE(view.m_htmlWnd.CreateView(RECT{0, 0, 200, 100}, &view));
+    // A view without a page loads it to wear the style.
+    const std::string dark = "body { background-color: #181D25; color: #E6EAF0; }";
+    view.SetPageStyle(dark);
+    EXPECT_EQ(PageStyleOf(view), dark);
+    EXPECT_EQ(BodyOf(view), "");
+    view.AppendHtml("<b>one:</b>first");
+    EXPECT_EQ(BodyOf(view), "<b>one:</b>first\n");
+
+    // Another style replaces the sheet; the lines stay.
+    const std::string light = "body { background-color: #FFFFFF; color: #1F2937; }";
+    view.SetPageStyle(light);
+    EXPECT_EQ(PageStyleOf(view), light);
+    EXPECT_EQ(BodyOf(view), "<b>one:</b>first\n");
+
+    // The reloaded empty page wears it too.
+    view.AppendHtml(nullptr);
+    EXPECT_EQ(BodyOf(view), "");
+    EXPECT_EQ(PageStyleOf(view), light);
     view.DestroyWindow();
 }
 

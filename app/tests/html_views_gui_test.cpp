@@ -2,16 +2,20 @@
 // server, which stands in for the update server, the ad site and the host server: once the update
 // server's reply allows ads, the ad page shows over "Static Ad", and the small ad page over
 // "Frame Video" once the ad and the video are exchanged; an Account menu command shows its page,
-// with the user's id, in the browser window. Pictures: zelvante-ad-view.png,
-// zelvante-account-page.png in ZV_TEST_PICTURES.
+// with the user's id, in the browser window; the chat pages wear the colours of the skin in use,
+// the default dark one and the light one chosen from the Options menu. Pictures:
+// zelvante-ad-view.png, zelvante-account-page.png, zelvante-chat-dark.png, zelvante-chat-light.png
+// in ZV_TEST_PICTURES.
 #include "app/MenuCommands.h"
 #include "app/tests/update_test_support.h"
 #include "platform/win32/registry_key.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/tests/program_screen_fixture.h" // Xlib last
 
@@ -81,6 +85,38 @@ protected:
 
     void Command(UINT id) const { m_program->Command(id); }
 
+    // The pop-up that came up on the screen after `before`, besides those in `known`; empty when
+    // none came.
+    RECT NewPopUp(const std::map<Window, RECT>& before, std::size_t known)
+    {
+        std::vector<RECT> shown;
+        EXPECT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() > known; },
+                               std::chrono::seconds(10)))
+            << "no menu came up";
+        return shown.size() > known ? shown.back() : RECT{};
+    }
+
+    // Options > Skin > the item at `position` (0 the default skin, then those under Skins/), as
+    // a user clicks it.
+    void ChooseSkin(int position)
+    {
+        constexpr int kPadding = 4, kItemHeight = 26; // of the skins' menus
+        const std::map<Window, RECT> before = ViewableWindows(*screen);
+        ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Menu Options"))));
+        const RECT options = NewPopUp(before, 0);
+        ASSERT_GT(options.bottom, options.top);
+        ASSERT_TRUE(XdoTool(ClickAt(POINT{options.left + 30, options.top + kPadding + kItemHeight / 2})));
+        std::vector<RECT> shown;
+        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; },
+                               std::chrono::seconds(10)))
+            << "the Skin menu never came up";
+        const RECT skins = SamePlace(shown[0], options) ? shown[1] : shown[0];
+        ASSERT_TRUE(XdoTool(
+            ClickAt(POINT{skins.left + 30, skins.top + kPadding + kItemHeight * position + kItemHeight / 2})));
+        EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
+            << "the menus stayed on the screen";
+    }
+
     std::unique_ptr<ScriptedHttpServer> server;
 
 private:
@@ -121,6 +157,45 @@ TEST_F(HtmlViewsGuiTest, AnAccountCommandShowsItsPageWithTheUserIdInTheBrowserWi
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->target.rfind("/site/zelv/host_main.asp?ID_USER=", 0), 0u) << request->target;
     KeepPicture(*screen, browser, "zelvante-account-page.png");
+}
+
+TEST_F(HtmlViewsGuiTest, TheChatPagesWearTheColoursOfTheSkinInUse)
+{
+    const RECT general = OnScreen("Static Chat General Mid");
+    const RECT privateChat = OnScreen("Static Chat Private Mid1");
+    const RECT input = OnScreen("Static Chat Send Mid");
+    const struct {
+        const char* skinXml;
+        int skinMenuPosition; // -1: the skin the program starts with
+        const char* picture;
+    } skins[] = {
+        {ZV_SKIN_XML, -1, "zelvante-chat-dark.png"},
+        {ZV_LIGHT_SKIN_XML, 1, "zelvante-chat-light.png"},
+    };
+    bool typed = false;
+    for (const auto& skin : skins) {
+        if (skin.skinMenuPosition >= 0)
+            ChooseSkin(skin.skinMenuPosition);
+        const COLORREF background = SkinMenuBackground(skin.skinXml);
+        EXPECT_TRUE(Eventually([&] {
+            return MostlyColour(*screen, Inner(general), background) &&
+                   MostlyColour(*screen, Inner(privateChat), background);
+        })) << "the chat pages do not show the background of " << skin.skinXml;
+        if (!typed) {
+            // A line of the user's own, in its grey at the middle font size, shows on the page and
+            // stays across skins.
+            Command(kLargestFontCommand + 2);
+            ASSERT_TRUE(XdoTool(ClickAt(input)));
+            ASSERT_TRUE(XdoTool("type --delay 40 'Hello there'"));
+            ASSERT_TRUE(XdoTool("key Return"));
+            typed = true;
+        }
+        EXPECT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, general, background) > 100; },
+                               std::chrono::seconds(10)))
+            << "the own chat line does not show on the page of " << skin.skinXml;
+        EXPECT_TRUE(MostlyColour(*screen, Inner(general), background)) << skin.skinXml;
+        KeepPicture(*screen, main, skin.picture);
+    }
 }
 
 } // namespace

@@ -166,6 +166,34 @@ inline std::vector<COLORREF> Colours(const XScreen& screen, const RECT& area)
     return colours;
 }
 
+// Pixels of the area that stand out from the background: text written on it.
+inline std::size_t PixelsOtherThan(const XScreen& screen, const RECT& area, COLORREF background)
+{
+    const auto far = [](int a, int b) { return std::abs(a - b) >= 48; };
+    std::size_t other = 0;
+    for (COLORREF c : Colours(screen, area)) {
+        if (far(GetRValue(c), GetRValue(background)) || far(GetGValue(c), GetGValue(background)) ||
+            far(GetBValue(c), GetBValue(background)))
+            ++other;
+    }
+    return other;
+}
+
+// The background the skin gives its menus (and the program's chat pages), as the skin's
+// description has it.
+inline COLORREF SkinMenuBackground(const char* skinXml = ZV_SKIN_XML)
+{
+    pugi::xml_document document;
+    unsigned r = 0, g = 0, b = 0;
+    if (!document.load_file(skinXml) ||
+        std::sscanf(document.child("skin").child("menu").attribute("background").as_string(), "#%2x%2x%2x", &r, &g,
+                    &b) != 3) {
+        ADD_FAILURE() << skinXml << " gives its menus no background";
+        return CLR_INVALID;
+    }
+    return RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
+}
+
 // The strip at a tab's left end, between its edge and its text.
 inline RECT TabStrip(const RECT& tab)
 {

@@ -49,18 +49,6 @@ bool ShowsBars(const XScreen& screen, const RECT& area)
     return picture && ShowsColourBars(Pixels(*picture));
 }
 
-// Pixels of the grey the program writes the user's own chat lines in (#888888, smoothed edges).
-std::size_t GreyPixels(const XScreen& screen, const RECT& area)
-{
-    std::size_t grey = 0;
-    for (COLORREF c : Colours(screen, area)) {
-        const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-        if (r > 0x70 && r < 0xB0 && std::abs(r - g) < 12 && std::abs(r - b) < 12)
-            ++grey;
-    }
-    return grey;
-}
-
 // Pixels of the dark text of an edit box (its caret alone is a few).
 std::size_t DarkPixels(const XScreen& screen, const RECT& area)
 {
@@ -379,17 +367,19 @@ TEST_F(PeerGuiTest, APeersFramesShowWhileTheOwnVideoIsStopped)
 
 TEST_F(PeerGuiTest, TheOwnChatLineShowsInTheChatViewAndLeavesTheInput)
 {
-    // A line typed into B's chat input shows in B's general chat view, in grey.
+    // A line typed into B's chat input shows in B's general chat view, on the page's background.
     const RECT input = ElementOnScreen("Static Chat Send Mid", placeB);
     const RECT chat = ElementOnScreen("Static Chat General Mid", placeB);
-    const std::size_t before = GreyPixels(*screen, chat);
+    const COLORREF page = SkinMenuBackground();
+    const std::size_t before = PixelsOtherThan(*screen, chat, page);
     ASSERT_TRUE(XdoTool("windowfocus --sync " + std::to_string(windowB)));
     ASSERT_TRUE(XdoTool(ClickAt(input)));
     ASSERT_TRUE(XdoTool("type --delay 40 'Hello there'"));
     EXPECT_TRUE(Eventually([&] { return DarkPixels(*screen, input) > 60; }, std::chrono::seconds(10)))
         << "the typed line never showed in B's chat input";
     ASSERT_TRUE(XdoTool("key Return"));
-    EXPECT_TRUE(Eventually([&] { return GreyPixels(*screen, chat) > before + 30; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, chat, page) > before + 30; },
+                           std::chrono::seconds(10)))
         << "the own chat line never showed in B's chat view";
     EXPECT_TRUE(Eventually([&] { return DarkPixels(*screen, input) < 30; }, std::chrono::seconds(10)))
         << "the sent line stayed in B's chat input";
