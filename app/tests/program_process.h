@@ -1,5 +1,5 @@
 // Test support for running the main program as people do: a copy of the built program in a fresh
-// machine folder (so its settings file, skins and newdev.dll lie beside it as on an installed
+// machine folder (so its settings file, skins, help and newdev.dll lie beside it as on an installed
 // machine), started on the built-in test camera, the top-level windows of the machine, and this
 // process's window calls pointed at one machine among several.
 #pragma once
@@ -97,6 +97,9 @@ public:
         fs::copy_file(std::string(ZV_SKIN_DIR) + "/Zelvante.skn", m_folder + "/Zelvante.skn");
         fs::copy_file(std::string(ZV_SKIN_DIR) + "/Skins/Light.skn", m_folder + "/Skins/Light.skn");
         fs::copy_file(NEWDEV_PATH, m_folder + "/newdev.dll");
+        // The help the build puts beside the program.
+        if (const fs::path help = fs::path(ZELVANTE_PATH).parent_path() / "zelvante"; fs::is_directory(help))
+            fs::copy(help, m_folder + "/zelvante", fs::copy_options::recursive);
 #ifdef SHOTBOX_PATH
         fs::copy_file(SHOTBOX_PATH, m_folder + "/Shotbox");
 #endif
