@@ -4,8 +4,10 @@
 // page style.
 #include "app/tests/browser_dialogs_fixture.h"
 
+#include "app/ChatPageStyle.h"
 #include "app/DlgBrowser.h"
 #include "app/DlgHtmlCtrl.h"
+#include "app/DlgZelvante.h"
 #include "platform/browser/page_text.h"
 #include "platform/browser/web_page.h"
 #include "platform/inet/tests/scripted_http_server.h"
@@ -211,6 +213,91 @@ TEST_F(BrowserDialogsGuiTest, ChatViewKeepsItsPageStyleOutsideTheLinesAndOverRel
     view.AppendHtml(nullptr);
     EXPECT_EQ(BodyOf(view), "");
     EXPECT_EQ(PageStyleOf(view), light);
+    view.DestroyWindow();
+}
+
+// The look of a skin the program ships, as the skin control reads it.
+SkinMenuLook ShippedSkinLook(const std::string& file)
+{
+    const std::string path = std::string(ZV_SKIN_DIR) + "/" + file;
+    SkinMenuLook look{};
+    void* raw = nullptr;
+    if (zv::skin::CreateSkinControl(nullptr, IID_ISkinEngine, &raw) != S_OK) {
+        ADD_FAILURE() << "no skin control";
+        return look;
+    }
+    const auto engine = zv::win32::ComRef<ISkinEngine>::Adopt(static_cast<ISkinEngine*>(raw));
+    EXPECT_EQ(engine->LoadSkin(std::u16string(path.begin(), path.end()).c_str()), S_OK) << path;
+    void* menus = nullptr;
+    if (engine->QueryInterface(IID_ISkinMenuLook, &menus) == S_OK) {
+        const auto looks = zv::win32::ComRef<ISkinMenuLook>::Adopt(static_cast<ISkinMenuLook*>(menus));
+        EXPECT_EQ(looks->GetMenuLook(&look), S_OK) << path;
+    }
+    return look;
+}
+
+// Pixels of the picture within a small distance of the colour.
+std::size_t PixelsNear(const gdi::Surface& picture, COLORREF colour)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 40; };
+    std::size_t count = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const COLORREF c = picture.GetPixel(x, y);
+            count += near(GetRValue(c), GetRValue(colour)) && near(GetGValue(c), GetGValue(colour)) &&
+                     near(GetBValue(c), GetBValue(colour));
+        }
+    }
+    return count;
+}
+
+TEST_F(BrowserDialogsGuiTest, APeersChatLineShowsInTheColoursOfEachShippedSkin)
+{
+    constexpr const char* kHostCaption = "Chat view host";
+    host.SetWindowText(kHostCaption);
+    host.SetWindowPos(nullptr, 40, 40, 420, 120, SWP_NOZORDER | SWP_SHOWWINDOW);
+    RECT client{};
+    host.GetClientRect(&client);
+    CDlgHtmlCtrl view;
+    ASSERT_TRUE(view.Create(CDlgHtmlCtrl::IDD, &host));
+    view.MoveWindow(&client);
+    ASSERT_TRUE(view.m_htmlWnd.CreateView(client, &view));
+    view.ShowWindow(SW_SHOW);
+    zv::user::gtk::test::XScreen screen;
+    ASSERT_TRUE(screen.IsOpen());
+
+    const struct {
+        const char* skin;
+        const char* picture;
+    } skins[] = {{"Zelvante.skn", "zelvante-chat-line-dark.bmp"}, {"Skins/Light.skn", "zelvante-chat-line-light.bmp"}};
+    for (const auto& skin : skins) {
+        const SkinMenuLook look = ShippedSkinLook(skin.skin);
+        view.SetPageStyle(ChatPageStyle(look));
+        view.AppendHtml(nullptr);
+        view.SetFontSize(4);
+        view.AppendHtml(CDlgZelvante::PeerChatLineHtml("Ann", "Hello there, how are you?").c_str());
+        // The page's background, the line's text in the skin's text colour and the name in its
+        // highlight, once the web process has drawn them.
+        std::unique_ptr<gdi::Surface> picture;
+        std::size_t background = 0, text = 0, name = 0;
+        PumpUntil([&] {
+            picture = screen.Capture(screen.PlaceOfNamed(kHostCaption));
+            if (!picture)
+                return false;
+            background = PixelsNear(*picture, look.background);
+            text = PixelsNear(*picture, look.text);
+            name = PixelsNear(*picture, look.highlight);
+            const std::size_t all = static_cast<std::size_t>(picture->Width() * picture->Height());
+            return background * 10 >= all * 7 && text >= 40 && name >= 40;
+        }, std::chrono::seconds(10));
+        ASSERT_NE(picture, nullptr) << skin.skin;
+        const std::size_t all = static_cast<std::size_t>(picture->Width() * picture->Height());
+        EXPECT_GE(background * 10, all * 7) << skin.skin << ": the page's background is not the skin's";
+        EXPECT_GE(text, 40u) << skin.skin << ": the line is not in the skin's text colour";
+        EXPECT_GE(name, 40u) << skin.skin << ": the name is not in the skin's highlight";
+        if (const char* folder = std::getenv("ZV_TEST_PICTURES"); folder && *folder)
+            zv::user::testing::WriteBmp(*picture, std::string(folder) + "/" + skin.picture);
+    }
     view.DestroyWindow();
 }
 
