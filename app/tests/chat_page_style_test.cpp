@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <string>
 
 namespace {
@@ -21,11 +20,19 @@ SkinMenuLook LookWithFace(const char* face, std::size_t length)
     return look;
 }
 
+// The value the rule's block gives the property; "<none>" when it gives none.
 std::string Declaration(const std::string& css, const std::string& rule, const std::string& property)
 {
-    std::smatch found;
-    const std::regex pattern(rule + " \\{[^}]*" + property + ": ([^;]*);");
-    return std::regex_search(css, found, pattern) ? found[1].str() : "<none>";
+    const std::size_t open = css.find(rule + " {");
+    if (open == std::string::npos)
+        return "<none>";
+    const std::string block = css.substr(open + rule.size() + 2, css.find('}', open) - open - rule.size() - 2);
+    const std::string name = " " + property + ": ";
+    const std::size_t at = block.find(name);
+    if (at == std::string::npos)
+        return "<none>";
+    const std::size_t start = at + name.size();
+    return block.substr(start, block.find(';', start) - start);
 }
 
 TEST(ChatPageStyleTest, ColoursAreWrittenRedFirst)
@@ -33,8 +40,8 @@ TEST(ChatPageStyleTest, ColoursAreWrittenRedFirst)
     const std::string css = ChatPageStyle(LookWithFace("Arial", 5));
     EXPECT_EQ(Declaration(css, "body", "background-color"), "#123456");
     EXPECT_EQ(Declaration(css, "body", "color"), "#ABCDEF");
-    EXPECT_EQ(Declaration(css, "font\\[color=black\\]", "color"), "#ABCDEF");
-    EXPECT_EQ(Declaration(css, "font\\[color=blue\\]", "color"), "#010203");
+    EXPECT_EQ(Declaration(css, "font[color=black]", "color"), "#ABCDEF");
+    EXPECT_EQ(Declaration(css, "font[color=blue]", "color"), "#010203");
 }
 
 TEST(ChatPageStyleTest, TheFaceStaysInsideItsQuotes)

@@ -4,12 +4,12 @@
 // the program, and every link between the help's pages leads to a page and an anchor that exist.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -41,14 +41,42 @@ std::vector<std::string> Lines(const fs::path& path)
     return lines;
 }
 
-// Every value of the attribute in the page ("href", "id").
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Every value of the attribute in the page ("href", "id"), written name="value" after a space.
 std::vector<std::string> AttributeValues(const std::string& page, const std::string& attribute)
 {
-    const std::regex pattern("\\s" + attribute + "=\"([^\"]*)\"", std::regex::icase);
+    const std::string lower = Lower(page);
     std::vector<std::string> values;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), pattern); it != std::sregex_iterator(); ++it)
-        values.push_back((*it)[1].str());
+    for (std::size_t at = lower.find(attribute + "=\""); at != std::string::npos;
+         at = lower.find(attribute + "=\"", at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(lower[at - 1])))
+            continue;
+        const std::size_t start = at + attribute.size() + 2;
+        values.push_back(page.substr(start, page.find('"', start) - start));
+    }
     return values;
+}
+
+// Whether the page runs script: a script element or an event attribute (on...=).
+bool RunsScript(const std::string& page)
+{
+    const std::string lower = Lower(page);
+    if (lower.find("<script") != std::string::npos || lower.find("javascript:") != std::string::npos)
+        return true;
+    for (std::size_t at = lower.find(" on"); at != std::string::npos; at = lower.find(" on", at + 1)) {
+        std::size_t end = at + 3;
+        while (end < lower.size() && std::isalpha(static_cast<unsigned char>(lower[end])))
+            ++end;
+        if (end > at + 3 && end < lower.size() && lower[end] == '=')
+            return true;
+    }
+    return false;
 }
 
 // Follows the links of the help from its first page: returns the pages reached (file names) and
@@ -65,8 +93,7 @@ std::set<std::string> CheckLinksFrom(const fs::path& first)
         toRead.pop_back();
         const std::string page = ReadFile(folder / name);
         EXPECT_FALSE(page.empty()) << name << " is empty or unreadable";
-        EXPECT_FALSE(std::regex_search(page, std::regex("<script|\\son[a-z]+=", std::regex::icase)))
-            << name << " runs script";
+        EXPECT_FALSE(RunsScript(page)) << name << " runs script";
         for (const std::string& id : AttributeValues(page, "id"))
             EXPECT_TRUE(anchors[name].insert(id).second) << name << " has the id \"" << id << "\" twice";
         for (const std::string& href : AttributeValues(page, "href")) {
