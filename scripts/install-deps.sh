@@ -36,6 +36,9 @@ packages=(
   libxcb1-dev libxcb-shm0-dev
   # platform/user/gtk tests: the cursor the X server shows, read through XFixes
   libxfixes-dev
+  # tray tests (platform/testing): a private session bus and a StatusNotifierWatcher in python3-gi;
+  # the program's minimise-to-tray test needs a window manager on Xvfb
+  dbus python3-gi openbox
   # platform/browser: the WebBrowser control over WebKitGTK
   libwebkit2gtk-4.1-dev
   # ShellExecuteA and HtmlHelpA open documents, web sites and help with the desktop's xdg-open

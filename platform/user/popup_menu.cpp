@@ -10,6 +10,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/system_classes.h"
 #include "platform/user/system_metrics.h"
+#include "platform/user/tray_menu.h"
 #include "platform/win32/last_error.h"
 
 #include <algorithm>
@@ -541,6 +542,9 @@ BOOL TrackPopupMenuEx(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, LPTPMPA
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    // A desktop drawing the tray icon's menu itself reads it here instead.
+    if (zv::user::TakeMenuForTray(hMenu, hWnd))
+        return (uFlags & TPM_RETURNCMD) ? FALSE : TRUE;
     zv::user::EnsureSystemClasses();
     const bool notify = !(uFlags & TPM_NONOTIFY);
     if (notify)

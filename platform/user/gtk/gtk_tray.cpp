@@ -1,15 +1,14 @@
 #include "platform/user/gtk/gtk_tray.h"
 
-#include "platform/gdi/gdi.h"
-#include "platform/gdi/gdi_icons.h"
+#include "platform/user/gtk/icon_pixels.h"
 #include "platform/user/gtk/serial_worker.h"
+#include "platform/user/gtk/status_notifier_item.h"
 #include "platform/user/messages.h"
 #include "platform/user/shell_tray.h"
 
 #include <gtk/gtk.h>
 #include <libnotify/notify.h>
 
-#include <algorithm>
 #include <functional>
 #include <future>
 #include <map>
@@ -39,111 +38,62 @@ Result OnDisplayThread(std::function<Result()> job)
     return result.get();
 }
 
-// The icon's pixels with their transparency; null when the handle gives none.
-GdkPixbuf* PixbufOf(HICON icon)
-{
-    ICONINFO info{};
-    if (icon == nullptr || !GetIconInfo(icon, &info))
-        return nullptr;
-    BITMAP size{};
-    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(size), &size);
-    const int width = size.bmWidth;
-    const int height = info.hbmColor ? size.bmHeight : size.bmHeight / 2;
-    GdkPixbuf* pixbuf = nullptr;
-    if (width > 0 && height > 0) {
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        format.bmiHeader.biWidth = width;
-        format.bmiHeader.biHeight = -height;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        format.bmiHeader.biCompression = BI_RGB;
-        std::vector<DWORD> colour(static_cast<std::size_t>(width) * height);
-        std::vector<DWORD> mask(colour.size());
-        const HDC dc = CreateCompatibleDC(nullptr);
-        const bool read = GetDIBits(dc, info.hbmMask, 0, height, mask.data(), &format, DIB_RGB_COLORS) == height &&
-                          (!info.hbmColor ||
-                           GetDIBits(dc, info.hbmColor, 0, height, colour.data(), &format, DIB_RGB_COLORS) == height);
-        DeleteDC(dc);
-        if (read) {
-            const bool hasAlpha = std::any_of(colour.begin(), colour.end(), [](DWORD p) { return (p >> 24) != 0; });
-            pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
-            guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
-            const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const std::size_t at = static_cast<std::size_t>(y) * width + x;
-                    const DWORD p = colour[at];
-                    guchar* out = rows + y * stride + x * 4;
-                    out[0] = static_cast<guchar>(p >> 16);
-                    out[1] = static_cast<guchar>(p >> 8);
-                    out[2] = static_cast<guchar>(p);
-                    out[3] = hasAlpha ? static_cast<guchar>(p >> 24) : ((mask[at] & 0xFFFFFF) ? 0 : 255);
-                }
-        }
-    }
-    DeleteObject(info.hbmMask);
-    if (info.hbmColor)
-        DeleteObject(info.hbmColor);
-    return pixbuf;
-}
-
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+// An icon is a StatusNotifierItem where the desktop has a watcher for them, else an XEmbed icon.
+struct ShownIcon {
+    GtkStatusIcon* embedded = nullptr;
+    std::unique_ptr<StatusNotifierItem> item;
+};
 
 class GtkTray final : public TrayArea {
 public:
     bool Add(const TrayIconState& state) override
     {
-        GtkStatusIcon* icon = OnDisplayThread<GtkStatusIcon*>([state] {
-            GtkStatusIcon* made = gtk_status_icon_new();
-            Show(made, state);
-            auto* key = new std::pair<HWND, UINT>(state.hwnd, state.id);
-            g_object_set_data_full(G_OBJECT(made), "zv-tray-key", key,
-                                    +[](gpointer data) { delete static_cast<std::pair<HWND, UINT>*>(data); });
-            g_signal_connect(made, "button-press-event", G_CALLBACK(&GtkTray::OnButton), key);
-            g_signal_connect(made, "button-release-event", G_CALLBACK(&GtkTray::OnButton), key);
-            return made;
+        ShownIcon* shown = OnDisplayThread<ShownIcon*>([state]() -> ShownIcon* {
+            std::unique_ptr<StatusNotifierItem> item = StatusNotifierItem::Register(state);
+            return item ? new ShownIcon{nullptr, std::move(item)} : nullptr;
         });
-        // The desktop's tray takes the icon asynchronously; without one it never does.
-        const auto deadline = std::chrono::steady_clock::now() + kTrayEmbedWait;
-        while (!OnDisplayThread<bool>([icon] { return gtk_status_icon_is_embedded(icon) != FALSE; })) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                OnDisplayThread<bool>([icon] {
-                    g_object_unref(icon);
-                    return true;
-                });
+        if (!shown) {
+            GtkStatusIcon* embedded = AddEmbedded(state);
+            if (!embedded)
                 return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            shown = new ShownIcon{embedded, nullptr};
         }
         std::lock_guard lock(m_mutex);
-        m_icons[{state.hwnd, state.id}] = icon;
+        m_icons[{state.hwnd, state.id}] = shown;
         return true;
     }
 
     void Change(const TrayIconState& state) override
     {
-        if (GtkStatusIcon* icon = Find(state.hwnd, state.id))
-            OnDisplayThread<bool>([icon, state] {
-                Show(icon, state);
+        if (ShownIcon* shown = Find(state.hwnd, state.id))
+            OnDisplayThread<bool>([shown, state] {
+                if (shown->item)
+                    shown->item->Change(state);
+                else
+                    Show(shown->embedded, state);
                 return true;
             });
     }
 
     void Remove(HWND hwnd, UINT id) override
     {
-        GtkStatusIcon* icon = nullptr;
+        ShownIcon* shown = nullptr;
         {
             std::lock_guard lock(m_mutex);
             const auto found = m_icons.find({hwnd, id});
             if (found == m_icons.end())
                 return;
-            icon = found->second;
+            shown = found->second;
             m_icons.erase(found);
         }
-        OnDisplayThread<bool>([icon] {
-            gtk_status_icon_set_visible(icon, FALSE);
-            g_object_unref(icon);
+        OnDisplayThread<bool>([shown] {
+            if (shown->embedded) {
+                gtk_status_icon_set_visible(shown->embedded, FALSE);
+                g_object_unref(shown->embedded);
+            }
+            delete shown;
             return true;
         });
     }
@@ -164,9 +114,37 @@ public:
     }
 
 private:
+    // Null when the desktop's XEmbed tray did not take the icon in time (or there is none).
+    static GtkStatusIcon* AddEmbedded(const TrayIconState& state)
+    {
+        GtkStatusIcon* icon = OnDisplayThread<GtkStatusIcon*>([state] {
+            GtkStatusIcon* made = gtk_status_icon_new();
+            Show(made, state);
+            auto* key = new std::pair<HWND, UINT>(state.hwnd, state.id);
+            g_object_set_data_full(G_OBJECT(made), "zv-tray-key", key,
+                                    +[](gpointer data) { delete static_cast<std::pair<HWND, UINT>*>(data); });
+            g_signal_connect(made, "button-press-event", G_CALLBACK(&GtkTray::OnButton), key);
+            g_signal_connect(made, "button-release-event", G_CALLBACK(&GtkTray::OnButton), key);
+            return made;
+        });
+        // The desktop's tray takes the icon asynchronously; without one it never does.
+        const auto deadline = std::chrono::steady_clock::now() + kTrayEmbedWait;
+        while (!OnDisplayThread<bool>([icon] { return gtk_status_icon_is_embedded(icon) != FALSE; })) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                OnDisplayThread<bool>([icon] {
+                    g_object_unref(icon);
+                    return true;
+                });
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return icon;
+    }
+
     static void Show(GtkStatusIcon* icon, const TrayIconState& state)
     {
-        if (GdkPixbuf* pixels = PixbufOf(state.icon)) {
+        if (GdkPixbuf* pixels = PixbufOfIcon(state.icon)) {
             gtk_status_icon_set_from_pixbuf(icon, pixels);
             g_object_unref(pixels);
         } else {
@@ -211,7 +189,7 @@ private:
         g_object_unref(note);
     }
 
-    GtkStatusIcon* Find(HWND hwnd, UINT id)
+    ShownIcon* Find(HWND hwnd, UINT id)
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_icons.find({hwnd, id});
@@ -219,7 +197,7 @@ private:
     }
 
     std::mutex m_mutex;
-    std::map<std::pair<HWND, UINT>, GtkStatusIcon*> m_icons;
+    std::map<std::pair<HWND, UINT>, ShownIcon*> m_icons;
     SerialWorker m_notifier;
 };
 

@@ -1,6 +1,7 @@
-// The tray on a real X server: NIM_ADD succeeds exactly when the screen has a system tray (Xvfb
-// has none, so there it must fail within its bound), and balloons never hang without a
-// notification service.
+// The tray on a real X server with a session bus that has no StatusNotifierWatcher: NIM_ADD
+// succeeds exactly when the screen has an XEmbed system tray (Xvfb has none, so there it must
+// fail within its bound), and balloons never hang without a notification service.
+#include "platform/testing/private_session_bus.h"
 #include "platform/user/display.h"
 #include "platform/user/gtk/gtk_tray.h"
 #include "platform/user/shell_tray.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/user/gtk/tests/gtk_desktop_fixture.h"
@@ -27,6 +29,11 @@ protected:
         if (!Started())
             return;
         ASSERT_TRUE(m_x.IsOpen());
+        // Never the session of whoever runs the tests: a bus of our own, without a watcher.
+        ASSERT_TRUE(m_bus.Start()) << m_bus.Error();
+        if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            m_previousBus = previous;
+        setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
         m_window = m_recorder.Create("tray owner", WS_POPUP);
         ASSERT_NE(m_window, nullptr);
     }
@@ -34,6 +41,10 @@ protected:
     {
         if (m_window)
             DestroyWindow(m_window);
+        if (m_previousBus)
+            setenv("DBUS_SESSION_BUS_ADDRESS", m_previousBus->c_str(), 1);
+        else
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     // A system tray is whoever owns the screen's tray selection.
@@ -43,6 +54,8 @@ protected:
         return XGetSelectionOwner(m_x.Get(), XInternAtom(m_x.Get(), name.c_str(), False)) != 0;
     }
 
+    zv::testing::PrivateSessionBus m_bus;
+    std::optional<std::string> m_previousBus;
     zv::user::gtk::test::XScreen m_x;
     zv::user::test::RecordingWindow m_recorder;
     HWND m_window = nullptr;
