@@ -126,10 +126,18 @@ struct DbusMenu::Shared {
         return menu;
     }
 
-    // The command of a clicked item goes to the window. Any thread.
+    // The command of a clicked item goes to the window. Reader thread: a host may click an item
+    // of a layout read before (by an earlier item of this program, whose numbers are the same).
     bool Click(int item)
     {
         UINT command = 0;
+        bool read = false;
+        {
+            std::lock_guard lock(mutex);
+            read = !menu.items.empty();
+        }
+        if (!read)
+            Refresh();
         {
             std::lock_guard lock(mutex);
             const MenuItemView* found = FindDbusMenuItem(menu, item);
@@ -143,6 +151,27 @@ struct DbusMenu::Shared {
     void Answer(GDBusMethodInvocation* invocation, const gchar* method, GVariant* parameters)
     {
         const std::string name = method;
+        if (name == "Event") {
+            gint32 item = 0;
+            const gchar* event = nullptr;
+            g_variant_get(parameters, "(i&svu)", &item, &event, nullptr, nullptr);
+            if (std::string(event) == "clicked")
+                Click(item);
+            return g_dbus_method_invocation_return_value(invocation, nullptr);
+        }
+        if (name == "EventGroup") {
+            GVariantIter* events = nullptr;
+            g_variant_get(parameters, "(a(isvu))", &events);
+            GVariantBuilder errors;
+            g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+            gint32 item = 0;
+            const gchar* event = nullptr;
+            while (g_variant_iter_next(events, "(i&svu)", &item, &event, nullptr, nullptr))
+                if (std::string(event) == "clicked" && !Click(item))
+                    g_variant_builder_add(&errors, "i", item);
+            g_variant_iter_free(events);
+            return g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+        }
         if (name == "GetLayout") {
             gint32 parent = 0;
             gint32 depth = -1;
@@ -217,28 +246,7 @@ void OnMethod(GDBusConnection*, const gchar*, const gchar*, const gchar*, const 
 {
     auto& shared = *static_cast<std::shared_ptr<DbusMenu::Shared>*>(data);
     const std::string name = method;
-    if (name == "Event") {
-        gint32 item = 0;
-        const gchar* event = nullptr;
-        g_variant_get(parameters, "(i&svu)", &item, &event, nullptr, nullptr);
-        if (std::string(event) == "clicked")
-            shared->Click(item);
-        return g_dbus_method_invocation_return_value(invocation, nullptr);
-    }
-    if (name == "EventGroup") {
-        GVariantIter* events = nullptr;
-        g_variant_get(parameters, "(a(isvu))", &events);
-        GVariantBuilder errors;
-        g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-        gint32 item = 0;
-        const gchar* event = nullptr;
-        while (g_variant_iter_next(events, "(i&svu)", &item, &event, nullptr, nullptr))
-            if (std::string(event) == "clicked" && !shared->Click(item))
-                g_variant_builder_add(&errors, "i", item);
-        g_variant_iter_free(events);
-        return g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
-    }
-    // The rest reads the menu: on the reader thread, answered from there.
+    // Everything reads the menu: on the reader thread, answered from there.
     g_object_ref(invocation);
     MenuReader().Post([shared, invocation, name, parameters = g_variant_ref(parameters)] {
         shared->Answer(invocation, name.c_str(), parameters);
