@@ -214,8 +214,10 @@ TEST_F(TrayOnDesktopTest, TheTrayMenuOpensAtThePointAndIsExportedForHosts)
     EXPECT_TRUE(NewWindows(*screen, before).empty()) << "reading the menu showed something";
     EXPECT_FALSE(Viewable()) << "reading the menu brought the window back";
 
-    // The host that leaves the menu to the program: it opens at the point.
+    // The host that leaves the menu to the program: it opens at the point, where the person's
+    // pointer is (the desktop's own pointer moves over our windows would place it there too).
     const POINT point{500, 400};
+    ASSERT_TRUE(XdoTool(PointerTo(point)));
     if (GVariant* done = Call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu",
                               g_variant_new("(ii)", point.x, point.y), "()"))
         g_variant_unref(done);
