@@ -375,11 +375,7 @@ BOOL CDlgZelvante::OnInitDialog()
     if (ContainsWord(app.m_lpCmdLine, "/play"))
         PostMessage(PlayMessage);
     LoadOverlaySettings();
-    LONG overlayPosition = 0;
-    EnterCriticalSection(&g_TextOverlay.lock);
-    overlayPosition = g_TextOverlay.position;
-    LeaveCriticalSection(&g_TextOverlay.lock);
-    SetOverlayPosition(static_cast<int>(overlayPosition));
+    ShowOverlayPosition();
     CheckUpdatesAtStartup();
     return TRUE;
 }

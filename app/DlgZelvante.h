@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 class CDlgBrowser;
@@ -232,7 +233,12 @@ public:
     bool ApplyStartupSkin();
     // The overlay position buttons: 0 top left .. 5 bottom right.
     void SetOverlayPosition(int position);
+    // The overlay's text on "Button Text", aligned at the overlay's position.
+    void ShowOverlayPosition();
     void OnSkinMenuCommand(UINT id);
+    // A skin just applied shows its own default captions, slider positions and elements: the
+    // program's are put in it again by the routines that set each of them.
+    void ShowStateInSkin();
     void BuildSkinMenu(CMenu* menu);
     // Text of a text element, or caption of a button (with `alignment`, when given, as the
     // DrawText flags of its three caption styles).
@@ -324,6 +330,8 @@ public:
     // Tab 1..4: its buttons and panel shown, the others' hidden; tabs 2 and 3 show the playlist
     // window with the video or the image list and set the list mode. Other values hide all tabs.
     void SelectTab(int tab);
+    // The tab's buttons and panel as SelectTab shows them, the list mode unchanged.
+    void ShowTab(int tab);
     // Creates the playlist window on first use (then lays it out) and shows or hides it.
     void ShowPlaylistWindow(bool show);
     // Puts the playlist window over "Static playlist", on top, without activating it.
@@ -470,6 +478,12 @@ public:
     std::map<std::string, std::u16string> m_savedTooltips;
     WIN32_FILE_ATTRIBUTE_DATA m_fileDataShown{};  // the image file last shown (the image watch)
     CSkinSet m_SkinSet;
+    // What the skin was last told to show, for a skin applied later: the source name (none before
+    // the first), the video position slider, the tab, the new messages button.
+    std::optional<std::string> m_sourceName;
+    BYTE m_bVideoPositionShown = 0;
+    int m_nShownTab = 1;
+    BYTE m_bNewMessagesShown = 0;
     std::string m_strVideoCodec;       // Params "VideoCodec"
     std::int32_t m_nListMode = 1;      // 1 device (0 after a device selection), 2 video list, 3 image list
     std::string m_strPlayingName;

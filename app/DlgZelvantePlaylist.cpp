@@ -156,6 +156,12 @@ void CDlgZelvante::SelectTab(int tab)
         if (CPlayList* list = PlayList())
             list->ShowList(tab == 2 ? CPlayList::kVideoList : CPlayList::kImageList);
     }
+    ShowTab(tab);
+}
+
+void CDlgZelvante::ShowTab(int tab)
+{
+    m_nShownTab = tab;
     for (int other = 1; other <= 4; ++other) {
         for (const char* part : kTabParts)
             ShowElement(TabElement(other, part, true).c_str(), false);

@@ -65,16 +65,40 @@ void CDlgZelvante::OnSkinMenuCommand(UINT id)
     const CSkinItem* item = m_SkinSet.Find(static_cast<int>(id));
     const std::string wanted = item != nullptr ? item->path : std::string();
     const std::string current = ZelvanteApp().m_strSkinPath;
-    if (!ApplySkin(wanted.c_str())) {
+    bool applied = ApplySkin(wanted.c_str());
+    if (!applied) {
         MessageBoxA(m_hWnd, kSkinError, ZelvanteApp().m_pszAppName, MB_OK);
         // The refused skin may have replaced the loaded one: the current skin is put back whole.
-        ApplySkin(current.c_str());
+        applied = ApplySkin(current.c_str());
     }
+    if (applied)
+        ShowStateInSkin();
     LayoutPreview();
+    LayoutPlaylistWindow();
     // The new skin's element windows came on top of the views.
     LayoutAdView();
     LayoutChatViews();
     ApplyChatPageLook();
+}
+
+void CDlgZelvante::ShowStateInSkin()
+{
+    const bool positionShown = m_bVideoPositionShown != 0;
+    if (m_sourceName) {
+        const std::string name = *m_sourceName; // the caption setter stores it again
+        SetSourceCaption(name.c_str());
+    }
+    // The frame rate and the colour sliders; the position slider goes by the source kind there,
+    // but a stopped video file has it hidden.
+    UpdateSliders();
+    ShowVideoPositionSlider(positionShown);
+    if (positionShown)
+        OnVideoPositionTick(0, 0);
+    ShowVersionCaptions();
+    SetSlideshowSeconds(m_nSlideshowSeconds);
+    ShowTab(m_nShownTab);
+    ShowOverlayPosition();
+    ShowNewMessagesButton(m_bNewMessagesShown != 0);
 }
 
 void CDlgZelvante::BuildSkinMenu(CMenu* menu)
@@ -131,6 +155,7 @@ void CDlgZelvante::ShowElement(const char* elementName, bool visible)
 
 void CDlgZelvante::ShowNewMessagesButton(bool visible)
 {
+    m_bNewMessagesShown = visible ? 1 : 0;
     ShowElement("Button New Messages", visible);
 }
 

@@ -216,3 +216,12 @@ void CDlgZelvante::SetOverlayPosition(int position)
     SaveOverlaySettings();
     SetElementCaption(text.c_str(), &kOverlayAlignment[position], "Button Text");
 }
+
+void CDlgZelvante::ShowOverlayPosition()
+{
+    LONG position = 0;
+    EnterCriticalSection(&g_TextOverlay.lock);
+    position = g_TextOverlay.position;
+    LeaveCriticalSection(&g_TextOverlay.lock);
+    SetOverlayPosition(static_cast<int>(position));
+}

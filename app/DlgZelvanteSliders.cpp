@@ -32,7 +32,8 @@ constexpr SliderLevel kStoredSliders[] = {
 
 void CDlgZelvante::SetSourceCaption(const char* name)
 {
-    const char* text = name == nullptr || *name == '\0' ? "Source device..." : name;
+    m_sourceName = name != nullptr ? name : "";
+    const char* text = m_sourceName->empty() ? "Source device..." : m_sourceName->c_str();
     SetElementCaption(text, nullptr, "Static Source");
     SetElementTooltip(text, "Button Source");
 }
@@ -137,6 +138,7 @@ void CDlgZelvante::SetWhite(float value)
 
 void CDlgZelvante::ShowVideoPositionSlider(bool visible)
 {
+    m_bVideoPositionShown = visible ? 1 : 0;
     ShowElement("Scroll Video Position", visible);
 }
 
