@@ -85,38 +85,6 @@ protected:
 
     void Command(UINT id) const { m_program->Command(id); }
 
-    // The pop-up that came up on the screen after `before`, besides those in `known`; empty when
-    // none came.
-    RECT NewPopUp(const std::map<Window, RECT>& before, std::size_t known)
-    {
-        std::vector<RECT> shown;
-        EXPECT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() > known; },
-                               std::chrono::seconds(10)))
-            << "no menu came up";
-        return shown.size() > known ? shown.back() : RECT{};
-    }
-
-    // Options > Skin > the item at `position` (0 the default skin, then those under Skins/), as
-    // a user clicks it.
-    void ChooseSkin(int position)
-    {
-        constexpr int kPadding = 4, kItemHeight = 26; // of the skins' menus
-        const std::map<Window, RECT> before = ViewableWindows(*screen);
-        ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Menu Options"))));
-        const RECT options = NewPopUp(before, 0);
-        ASSERT_GT(options.bottom, options.top);
-        ASSERT_TRUE(XdoTool(ClickAt(POINT{options.left + 30, options.top + kPadding + kItemHeight / 2})));
-        std::vector<RECT> shown;
-        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; },
-                               std::chrono::seconds(10)))
-            << "the Skin menu never came up";
-        const RECT skins = SamePlace(shown[0], options) ? shown[1] : shown[0];
-        ASSERT_TRUE(XdoTool(
-            ClickAt(POINT{skins.left + 30, skins.top + kPadding + kItemHeight * position + kItemHeight / 2})));
-        EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
-            << "the menus stayed on the screen";
-    }
-
     std::unique_ptr<ScriptedHttpServer> server;
 
 private:

@@ -4,7 +4,9 @@
 // Clicked with real input (xdotool), its "Slides" tab shows the playlist window over the tab area
 // and its menu buttons open the skinned pop-up menus; a snapshot mode chosen there takes a timed
 // snapshot of the camera into the snapshot folder beside the program and brings up the snapshot
-// manager, and the menu checks the chosen mode.
+// manager, and the menu checks the chosen mode. A skin chosen from the Options menu, and the first
+// one again, show the program's captions, slider values and hidden position slider as before
+// (zelvante-skin-light.png, zelvante-skin-dark-again.png).
 #include "imagelib/PixImage.h"
 #include "imagelib/PixImageType.h"
 
@@ -427,6 +429,106 @@ TEST_F(MainWindowGuiInputTest, TheAboutBoxClosesWithReturnAndWithEscape)
         ASSERT_TRUE(XdoTool(std::string("key ") + key));
         EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
             << key << " left the message box on the screen";
+    }
+}
+
+// What an element shows: the columns where something stands out from the area's most common
+// colour (text written there, a slider's thumb; the track is too faint), or none.
+struct Ink {
+    COLORREF background = CLR_INVALID;
+    int left = 0, right = 0; // from the area's left edge; equal when nothing stands out
+};
+
+Ink InkOf(const XScreen& screen, const RECT& area)
+{
+    Ink ink;
+    const auto picture = screen.Capture(area);
+    if (!picture)
+        return ink;
+    std::map<COLORREF, int> counts;
+    for (int y = 0; y < picture->Height(); ++y) {
+        for (int x = 0; x < picture->Width(); ++x)
+            ++counts[picture->GetPixel(x, y)];
+    }
+    ink.background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                         return a.second < b.second;
+                     })->first;
+    const auto far = [](int a, int b) { return std::abs(a - b) >= 56; };
+    ink.left = picture->Width();
+    for (int y = 0; y < picture->Height(); ++y) {
+        for (int x = 0; x < picture->Width(); ++x) {
+            const COLORREF c = picture->GetPixel(x, y);
+            if (far(GetRValue(c), GetRValue(ink.background)) || far(GetGValue(c), GetGValue(ink.background)) ||
+                far(GetBValue(c), GetBValue(ink.background))) {
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x + 1);
+            }
+        }
+    }
+    if (ink.right == 0)
+        ink.left = 0;
+    return ink;
+}
+
+TEST_F(MainWindowGuiInputTest, AnotherSkinShowsTheCaptionsSlidersAndHiddenElementsOfTheProgram)
+{
+    // The elements whose texts, thumbs and visibility the program sets; both skins lay them out
+    // alike and write in one font.
+    const char* const elements[] = {"Static FPS",      "Static Source",     "Static Program Version",
+                                    "Static Driver Version", "Scroll Brightness", "Scroll Contrast",
+                                    "Scroll Video Position"};
+    const POINT rest{main.left + 20, main.top + 620};
+    const auto read = [&] {
+        std::map<std::string, Ink> inks;
+        for (const char* element : elements)
+            inks[element] = InkOf(*screen, OnScreen(element));
+        return inks;
+    };
+
+    // A colour slider moved by a click near the right end of its track.
+    const RECT contrast = OnScreen("Scroll Contrast");
+    const Ink unmoved = InkOf(*screen, contrast);
+    ASSERT_TRUE(XdoTool(ClickAt(POINT{contrast.right - 20, (contrast.top + contrast.bottom) / 2})));
+    ASSERT_TRUE(XdoTool(PointerTo(rest)));
+    ASSERT_TRUE(Eventually([&] { return InkOf(*screen, contrast).left > unmoved.left + 40; },
+                           std::chrono::seconds(10)))
+        << "the contrast slider did not move";
+    const std::map<std::string, Ink> before = read();
+    for (const char* element : {"Static FPS", "Static Source", "Static Program Version", "Static Driver Version"})
+        EXPECT_GT(before.at(element).right, before.at(element).left) << element << " shows no text";
+    EXPECT_EQ(before.at("Scroll Video Position").right, 0) << "the position slider shows while the camera plays";
+
+    const struct {
+        int skinMenuPosition;
+        bool sameSkin; // the skin of `before`: the very columns; else the same within anti-aliasing
+        const char* picture;
+    } changes[] = {
+        {1, false, "zelvante-skin-light.png"},
+        {0, true, "zelvante-skin-dark-again.png"},
+    };
+    for (const auto& change : changes) {
+        ChooseSkin(change.skinMenuPosition);
+        ASSERT_TRUE(XdoTool(PointerTo(rest)));
+        const int slack = change.sameSkin ? 0 : 2;
+        std::string differing;
+        const bool same = Eventually(
+            [&] {
+                const std::map<std::string, Ink> now = read();
+                differing.clear();
+                if ((now.at("Static FPS").background == before.at("Static FPS").background) != change.sameSkin)
+                    differing = "(the skin did not change)";
+                for (const char* element : elements) {
+                    const Ink &was = before.at(element), &is = now.at(element);
+                    if (std::abs(is.left - was.left) > slack || std::abs(is.right - was.right) > slack)
+                        differing += std::string(" ") + element + ": " + std::to_string(is.left) + "-" +
+                                     std::to_string(is.right) + " for " + std::to_string(was.left) + "-" +
+                                     std::to_string(was.right) + ";";
+                }
+                return differing.empty();
+            },
+            std::chrono::seconds(10));
+        KeepPicture(*screen, main, change.picture);
+        EXPECT_TRUE(same) << change.picture << ":" << differing;
     }
 }
 

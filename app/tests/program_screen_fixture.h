@@ -1,7 +1,8 @@
 // What the tests share that start copies of the main program on the X screen (Xvfb in CI) with the
 // gtk display: skipped without a display; the screen open for reading; each copy on a machine of
-// its own, its main window waited for, sent commands, and ended by its close request after the
-// test. Included last: it brings Xlib, whose macros would spoil headers after it.
+// its own, its main window waited for, sent commands, a skin chosen from its menu, and ended by its
+// close request after the test. Included last: it brings Xlib, whose macros would spoil headers
+// after it.
 #pragma once
 
 #include "app/ProgramMessages.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +104,38 @@ protected:
 
     // The skin element's place on the screen, in the main window at `main`.
     RECT OnScreen(const std::string& element) const { return ElementOnScreen(element, main); }
+
+    // The pop-up that came up on the screen after `before`, besides those in `known`; empty when
+    // none came.
+    RECT NewPopUp(const std::map<Window, RECT>& before, std::size_t known)
+    {
+        std::vector<RECT> shown;
+        EXPECT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() > known; },
+                               std::chrono::seconds(10)))
+            << "no menu came up";
+        return shown.size() > known ? shown.back() : RECT{};
+    }
+
+    // Options > Skin > the item at `position` (0 the default skin, then those under Skins/), as
+    // a user clicks it.
+    void ChooseSkin(int position)
+    {
+        constexpr int kPadding = 4, kItemHeight = 26; // of the skins' menus
+        const std::map<Window, RECT> before = ViewableWindows(*screen);
+        ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Menu Options"))));
+        const RECT options = NewPopUp(before, 0);
+        ASSERT_GT(options.bottom, options.top);
+        ASSERT_TRUE(XdoTool(ClickAt(POINT{options.left + 30, options.top + kPadding + kItemHeight / 2})));
+        std::vector<RECT> shown;
+        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; },
+                               std::chrono::seconds(10)))
+            << "the Skin menu never came up";
+        const RECT skins = SamePlace(shown[0], options) ? shown[1] : shown[0];
+        ASSERT_TRUE(XdoTool(
+            ClickAt(POINT{skins.left + 30, skins.top + kPadding + kItemHeight * position + kItemHeight / 2})));
+        EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
+            << "the menus stayed on the screen";
+    }
 
     XScreen* screen = nullptr;
     RECT main{};
