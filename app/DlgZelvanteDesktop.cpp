@@ -10,11 +10,13 @@
 #include "capture/TextOverlay.h"
 #include "platform/user/message_box.h"
 
+#include <string>
+
 namespace {
 
 constexpr DWORD kGrabberEndWaitMs = 5000;
 
-enum ScreenFrameNotice : WPARAM { ScreenFrameStarted = 0, ScreenFrameEnded = 1, ScreenFrameNew = 2 };
+enum ScreenFrameNotice : WPARAM { ScreenFrameStarted = 0, ScreenFrameEnded = 1, ScreenFrameNew = 2, ScreenFrameFailed = 3 };
 
 } // namespace
 
@@ -57,6 +59,14 @@ LRESULT CDlgZelvante::OnScreenFrame(WPARAM wParam, LPARAM lParam)
         // The run ended by itself: its thread is joined and its handle closed.
         m_screenGrabber.Stop(kGrabberEndWaitMs);
         break;
+    case ScreenFrameFailed: {
+        // The desktop will not show its screen: said once, and the program goes on without it.
+        const std::string text = "Cannot capture the desktop: " + m_screenGrabber.Failure(lParam) + ".";
+        m_screenGrabber.Stop(kGrabberEndWaitMs);
+        g_nPlayerState = PlayerStopped;
+        MessageBoxA(m_hWnd, text.c_str(), ZelvanteApp().m_pszAppName, MB_ICONERROR);
+        break;
+    }
     case ScreenFrameNew:
         m_screenGrabber.UseFrame(lParam, [](ScreenFrame& frame) {
             ApplyTextOverlay(&frame.size, frame.bits, static_cast<LONG>(frame.byteCount));

@@ -2,6 +2,7 @@
 
 #include "app/ProgramMessages.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/screen_surface.h"
 #include "platform/user/await_serving.h"
 #include "platform/user/messages.h"
 #include "platform/user/system_metrics.h"
@@ -16,13 +17,14 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr auto kGrabPeriod = std::chrono::milliseconds(40);
 
-enum ScreenFrameNotice : WPARAM { FrameStarted = 0, FrameEnded = 1, FrameReady = 2 };
+enum ScreenFrameNotice : WPARAM { FrameStarted = 0, FrameEnded = 1, FrameReady = 2, FrameFailed = 3 };
 
 // Runs are numbered across every grabber of the process, so no message of one run can pass for
 // another's.
@@ -42,6 +44,7 @@ struct Run {
     std::vector<BYTE> bits;
     FrameSize size{};
     bool hasFrame = false;
+    std::string failure; // why the screen could not be read at all
     // A frame was announced and the window has not taken it yet: no new grab, so a slow window
     // is never buried under frames it cannot show.
     bool announced = false;
@@ -66,11 +69,15 @@ BITMAPINFO DescribeFrame(const FrameSize& size, std::size_t byteCount)
     return info;
 }
 
+FrameSize CurrentScreenSize()
+{
+    return FrameSize{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 // Allocates the run's buffer for one screen size; false when the screen has no size or the memory
 // is not there.
-bool AllocateFrame(Run& run)
+bool AllocateFrame(Run& run, const FrameSize& size)
 {
-    const FrameSize size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     const std::uint64_t bytes = FrameBytes(size);
     if (bytes == 0 || bytes > 0xFFFFFFFFu)
         return false;
@@ -85,14 +92,20 @@ bool AllocateFrame(Run& run)
 }
 
 // One pass of the loop: grabs unless the window holds the frame. True when a new frame is there.
+// A screen that changed its size is grabbed at the new size from then on.
 bool GrabOnce(Run& run, BITMAPINFO& info)
 {
     std::unique_lock lock(run.mutex, std::try_to_lock);
     if (!lock.owns_lock() || run.stopped || run.announced)
         return false; // the window is busy with the frame (or the run is over): skip this one
+    const FrameSize screen = CurrentScreenSize();
+    if ((screen.width != run.size.width || screen.height != run.size.height) && AllocateFrame(run, screen))
+        info = DescribeFrame(run.size, run.bits.size());
     HBITMAP bitmap = GrabDesktop(run.bits.data(), &info);
-    if (bitmap == nullptr)
+    if (bitmap == nullptr) {
+        run.failure = zv::gdi::TakeScreenFailure();
         return false;
+    }
     DeleteObject(bitmap);
     run.hasFrame = true;
     run.announced = true;
@@ -112,7 +125,7 @@ DWORD ScreenGrabThread(LPVOID parameter)
     const std::shared_ptr<Run> run(std::move(*static_cast<std::shared_ptr<Run>*>(parameter)));
     delete static_cast<std::shared_ptr<Run>*>(parameter);
 
-    if (!AllocateFrame(*run)) {
+    if (!AllocateFrame(*run, CurrentScreenSize())) {
         // The window learns the run is over rather than waiting for frames that never come.
         PostMessageA(run->window, ScreenFrameMessage, FrameEnded, run->id);
         Finish(*run);
@@ -125,6 +138,13 @@ DWORD ScreenGrabThread(LPVOID parameter)
         if (GrabOnce(*run, info))
             PostMessageA(run->window, ScreenFrameMessage, FrameReady, run->id);
         std::unique_lock lock(run->mutex);
+        if (!run->failure.empty()) {
+            // The desktop will not show its screen: the window tells its user, the run is over.
+            lock.unlock();
+            PostMessageA(run->window, ScreenFrameMessage, FrameFailed, run->id);
+            Finish(*run);
+            return static_cast<DWORD>(-1);
+        }
         if (run->wake.wait_for(lock, kGrabPeriod, [&] { return run->stopped; }))
             break;
     }
@@ -247,6 +267,15 @@ bool ScreenGrabber::IsCurrent(LPARAM runId) const
         return false;
     std::lock_guard lock(run->mutex);
     return run->Live();
+}
+
+std::string ScreenGrabber::Failure(LPARAM runId) const
+{
+    const std::shared_ptr<Run> run = m_state->Current();
+    if (!run || run->id != runId)
+        return {};
+    std::lock_guard lock(run->mutex);
+    return run->failure;
 }
 
 bool ScreenGrabber::UseFrame(LPARAM runId, const std::function<void(ScreenFrame& frame)>& use)

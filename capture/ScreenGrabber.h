@@ -2,7 +2,8 @@
 // every 40 ms and tells the main window, which paints the overlay into the frame and shows it.
 //
 // Each start is a run with its own number. Every ScreenFrameMessage carries its run in lParam
-// (wParam 0 started, sent and waited for; 2 new frame; 1 ended), so the window drops what a
+// (wParam 0 started, sent and waited for; 2 new frame; 1 ended; 3 failed: the screen cannot be read
+// at all, Failure says why, and the run is over), so the window drops what a
 // stopped run left queued. The frame buffer belongs to the grabber and is reached only through
 // UseFrame, under the grabber's lock: while the window holds the frame, or has not yet taken the
 // frame last announced, the thread does not grab.
@@ -14,6 +15,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 // The frame the window is handed: the screen's size, rows padded to 4 bytes (FrameStride).
 struct ScreenFrame {
@@ -43,6 +45,8 @@ public:
     bool Running() const;
     // True when run (a message's lParam) is the current run and it has not been stopped.
     bool IsCurrent(LPARAM run) const;
+    // Why that run failed (the desktop refused to show its screen, say); empty when it did not.
+    std::string Failure(LPARAM run) const;
     // Lends the newest frame of that run to use, under the grabber's lock. False, without
     // calling use, for another run or before the first frame.
     bool UseFrame(LPARAM run, const std::function<void(ScreenFrame& frame)>& use);

@@ -1,6 +1,8 @@
 #include "platform/gdi/screen.h"
 
 #include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/gdi/screen_surface.h"
 
@@ -53,6 +55,7 @@ namespace {
 
 std::mutex g_readerMutex;
 ScreenReader g_reader;
+std::string g_failure; // guarded by g_readerMutex
 
 } // namespace
 
@@ -73,6 +76,24 @@ bool RefreshScreen(Surface& screen, const RECT& area)
     if (!reader || inside.right <= inside.left || inside.bottom <= inside.top)
         return true;
     return reader(screen, inside);
+}
+
+void NoteScreenFailure(const std::string& reason)
+{
+    std::lock_guard lock(g_readerMutex);
+    g_failure = reason;
+}
+
+std::string TakeScreenFailure()
+{
+    std::lock_guard lock(g_readerMutex);
+    return std::exchange(g_failure, std::string());
+}
+
+bool ScreenFailurePending()
+{
+    std::lock_guard lock(g_readerMutex);
+    return !g_failure.empty();
 }
 
 std::unique_lock<std::recursive_mutex> LockScreenPixels()

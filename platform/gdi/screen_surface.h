@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/gdi/surface.h"
 
@@ -25,5 +26,13 @@ void SetScreenReader(ScreenReader reader);
 // Brings `area` of a screen context's surface up to date before it is read (the screen's pixels
 // lock held); false when the display could not be read.
 bool RefreshScreen(Surface& screen, const RECT& area);
+
+// A reader that cannot read the display at all (the desktop refused to share its screen, say)
+// notes why; whoever copies the screen takes the reason to tell its user. A reader does not ask
+// the desktop again while a reason waits to be taken.
+void NoteScreenFailure(const std::string& reason);
+// The reason noted since it was last taken, or empty.
+std::string TakeScreenFailure();
+bool ScreenFailurePending();
 
 } // namespace zv::gdi
