@@ -8,6 +8,7 @@
 #include "platform/user/gtk/desktop_input.h"
 #include "platform/user/gtk/desktop_window.h"
 #include "platform/user/gtk/embedded_views.h"
+#include "platform/user/gtk/portal_screen_reader.h"
 #include "platform/user/gtk/serial_worker.h"
 #include "platform/user/gtk/x_screen_reader.h"
 #include "platform/user/input.h"
@@ -104,8 +105,8 @@ public:
                 opened.set_value(false);
                 return;
             }
+            ChooseScreenReader();
             ReadMonitor();
-            ReadScreenThroughX();
             g_signal_connect_swapped(gdk_screen_get_default(), "size-changed", G_CALLBACK(+[](GtkDisplay* self) {
                                          self->ReadMonitor();
                                      }),
@@ -265,16 +266,24 @@ private:
             m_screen = RECT{geometry.x, geometry.y, geometry.x + geometry.width, geometry.y + geometry.height};
             m_workArea = RECT{work.x, work.y, work.x + work.width, work.y + work.height};
         }
-        // The screen context covers the monitor, as SM_CXSCREEN and SM_CYSCREEN say.
+        // The screen context covers the monitor, as SM_CXSCREEN and SM_CYSCREEN say; a screen cast
+        // sets its own size.
         const gdi::ScreenSize size = gdi::GetScreenSize();
-        if (geometry.width > 0 && geometry.height > 0 && (size.width != geometry.width || size.height != geometry.height))
+        if (!m_screenCast && geometry.width > 0 && geometry.height > 0 && (size.width != geometry.width || size.height != geometry.height))
             gdi::SetScreenSize(geometry.width, geometry.height);
     }
 
-    // The screen context shows what the X screen shows; without a reader it fails rather than
-    // hand out a picture of nothing.
-    void ReadScreenThroughX()
+    // The screen context shows what the desktop shows: the X screen, or on a Wayland session (where
+    // the X screen holds only X windows) the desktop's screen cast. Without a reader it fails
+    // rather than hand out a picture of nothing.
+    void ChooseScreenReader()
     {
+        if (IsWaylandSession()) {
+            m_screenCast = true;
+            auto reader = std::make_shared<PortalScreenReader>();
+            gdi::SetScreenReader([reader](gdi::Surface& screen, const RECT& area) { return reader->Read(screen, area); });
+            return;
+        }
         std::shared_ptr<XScreenReader> reader = XScreenReader::Connect();
         gdi::SetScreenReader([this, reader](gdi::Surface& screen, const RECT& area) {
             if (!reader)
@@ -656,6 +665,7 @@ private:
     bool m_cursorDue = false;
 
     // Display thread only.
+    bool m_screenCast = false; // the screen is read from the desktop's screen cast
     std::map<HWND, std::unique_ptr<DesktopWindow>> m_windows;
     std::vector<HWND> m_stacking; // bottom first, as last raised
     std::map<unsigned, GdkCursor*> m_cursors;
