@@ -54,6 +54,9 @@ packages=(
   gstreamer1.0-pipewire gstreamer1.0-tools dbus v4l-utils
   # platform/testing: programs join a test's private network namespace through nsenter
   util-linux
+  # only the Wayland desktop-source tests and bench/screen_cast need these: a headless compositor and
+  # the ScreenCast portal with its wlroots backend (about 430 MB, mostly Mesa)
+  sway xdg-desktop-portal xdg-desktop-portal-wlr
 )
 
 missing=()
