@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace zv::testing {
 
@@ -22,6 +23,15 @@ constexpr auto kProbeTimeout = std::chrono::seconds(3);
 constexpr uid_t kCompositorUser = 65534;
 constexpr const char* kBackendName = "org.freedesktop.impl.portal.desktop.wlr";
 constexpr const char* kFrontEndName = "org.freedesktop.portal.Desktop";
+
+// The start of a command that runs as the compositor's user: another user than root.
+std::vector<std::string> AsCompositorUser()
+{
+    if (::geteuid() != 0)
+        return {};
+    const std::string user = std::to_string(kCompositorUser);
+    return {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"};
+}
 
 bool WriteFile(const std::string& path, const std::string& text)
 {
@@ -57,8 +67,8 @@ bool PrivateWaylandDesktop::StartCompositor(const WaylandDesktopOptions& options
     if (!WriteFile(config, "output * bg " + options.background + " solid_color\n" + "output HEADLESS-1 resolution " +
                                std::to_string(options.width) + "x" + std::to_string(options.height) + "\n"))
         return Fail("cannot write " + config);
-    if (::chown(m_folder.c_str(), kCompositorUser, kCompositorUser) != 0 ||
-        ::chown(config.c_str(), kCompositorUser, kCompositorUser) != 0)
+    if (::geteuid() == 0 && (::chown(m_folder.c_str(), kCompositorUser, kCompositorUser) != 0 ||
+                             ::chown(config.c_str(), kCompositorUser, kCompositorUser) != 0))
         return Fail("cannot hand " + m_folder + " to uid 65534: " + std::strerror(errno));
 
     const EnvironmentVariables env = CleanEnvironment({
@@ -69,9 +79,9 @@ bool PrivateWaylandDesktop::StartCompositor(const WaylandDesktopOptions& options
         {"WLR_LIBINPUT_NO_DEVICES", "1"},
         {"WLR_HEADLESS_OUTPUTS", "1"},
     });
-    const std::string user = std::to_string(kCompositorUser);
-    if (!m_sway.Start({"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "sway", "-c", config}, env,
-                      m_session.LogFolder() + "/sway.log"))
+    std::vector<std::string> argv = AsCompositorUser();
+    argv.insert(argv.end(), {"sway", "-c", config});
+    if (!m_sway.Start(argv, env, m_session.LogFolder() + "/sway.log"))
         return Fail("cannot start sway: " + m_sway.Output());
     const auto deadline = Clock::now() + kReadyTimeout;
     for (;;) {
@@ -146,9 +156,8 @@ bool PrivateWaylandDesktop::WaitForBusName(const std::string& name, BackgroundPr
 
 RunResult PrivateWaylandDesktop::Swaymsg(const std::string& command) const
 {
-    const std::string user = std::to_string(kCompositorUser);
-    std::vector<std::string> argv{"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
-                                  "swaymsg", "-s", m_ipcSocket};
+    std::vector<std::string> argv = AsCompositorUser();
+    argv.insert(argv.end(), {"swaymsg", "-s", m_ipcSocket});
     // swaymsg takes the command as words.
     std::size_t start = 0;
     while (start < command.size()) {

@@ -1,8 +1,8 @@
 // A headless Wayland desktop with the ScreenCast portal, run privately over a PrivatePipeWire
 // session: sway (software rendering, one output), xdg-desktop-portal-wlr with the shared-memory
 // workaround preloaded (portal_shm_shim), and the xdg-desktop-portal front end on the session's
-// bus. sway refuses to run as root, so it runs as uid 65534 in a folder of its own; everything else
-// runs as the test. Every daemon is stopped by the pid this object started.
+// bus. sway refuses to run as root, so under root it runs as uid 65534 in a folder of its own;
+// everything else runs as the test. Every daemon is stopped by the pid this object started.
 //
 // Layout, under the session's folder: wayland/ (sway's runtime folder, its socket and
 // configuration), portal-N.conf (each backend start's configuration); logs go to the session's

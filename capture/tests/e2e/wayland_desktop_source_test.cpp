@@ -4,7 +4,9 @@
 
 #include "app/ProgramMessages.h"
 #include "platform/gdi/screen_surface.h"
+#include "platform/testing/bare_session_bus.h"
 #include "platform/testing/private_wayland_desktop.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/user/gtk/portal_screen_reader.h"
 #include "platform/user/tests/window_system_support.h"
 #include "platform/win32/profile.h"
@@ -14,10 +16,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -26,6 +26,7 @@ using namespace zv::user;
 using namespace zv::user::test;
 using zv::testing::PrivatePipeWire;
 using zv::testing::PrivateWaylandDesktop;
+using zv::testing::ScopedVariable;
 using zv::testing::WaylandDesktopOptions;
 
 constexpr COLORREF kOrange = RGB(0xFF, 0x88, 0x00);
@@ -47,30 +48,6 @@ std::string Hex(COLORREF colour)
     std::snprintf(text, sizeof text, "#%02x%02x%02x", GetRValue(colour), GetGValue(colour), GetBValue(colour));
     return text;
 }
-
-// Sets a variable of this process for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* previous = std::getenv(name))
-            m_previous = previous;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_previous)
-            setenv(m_name, m_previous->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_previous;
-};
 
 struct SeenFrame {
     FrameSize size{};
@@ -273,52 +250,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaylandRestoreTest,
                          ::testing::Values(RestoreCase{"TokenKept", true, true}, RestoreCase{"TokenLost", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A bus with no service files: nothing answers for the portal, and nothing is started for it.
-class BareBus {
-public:
-    explicit BareBus(const std::string& folder)
-    {
-        const std::string config = folder + "/bare-bus.conf";
-        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                 "<busconfig><type>session</type><listen>unix:path=" + folder + "/bare-bus</listen>"
-                                 "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-        const zv::testing::RunResult launch = zv::testing::RunProcess(
-            {"dbus-daemon", "--config-file=" + config, "--fork", "--print-address=1", "--print-pid=1"},
-            zv::testing::CleanEnvironment(), std::chrono::seconds(10));
-        std::istringstream lines(launch.output);
-        std::string pid;
-        std::getline(lines, address);
-        std::getline(lines, pid);
-        m_pid = static_cast<pid_t>(std::atoi(pid.c_str()));
-        if (!launch.Success())
-            error = launch.Describe();
-    }
-    ~BareBus()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGTERM);
-    }
-    std::string address;
-    std::string error;
-
-private:
-    pid_t m_pid = -1;
-};
-
 TEST_F(WaylandDesktopSourceTest, NoPortalFailsTheSourceWithAClearReasonAndAsksAgainOnTheNextStart)
 {
-    BareBus bus(m_session.Folder());
-    ASSERT_TRUE(bus.error.empty()) << bus.error;
-    ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.address);
+    zv::testing::BareSessionBus bus(m_session.Folder());
+    ASSERT_TRUE(bus.Error().empty()) << bus.Error();
+    ScopedVariable address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     UseReader(true);
     for (int start = 0; start < 2; ++start) {
         ASSERT_TRUE(m_grabber.Start(m_hwnd));
         LPARAM run = 0;
         const std::optional<std::string> failure = AwaitFailure(run);
         ASSERT_TRUE(failure.has_value()) << "start " << start;
-        EXPECT_NE(std::string::npos, failure->find("no screen sharing portal")) << *failure;
+        EXPECT_NE(std::string::npos, failure->find("no screen sharing (no ScreenCast portal)")) << *failure;
         m_grabber.Stop(5000);
         EXPECT_FALSE(m_grabber.Running());
     }

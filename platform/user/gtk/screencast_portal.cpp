@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace zv::user::gtk {
 namespace {
@@ -110,9 +111,9 @@ struct ScreenCastPortal::Session {
                                                       static_cast<int>(std::chrono::milliseconds(kCallTime).count()),
                                                       nullptr, &failure);
         if (!reply) {
-            if (failure)
-                g_dbus_error_strip_remote_error(failure);
-            error = std::string("the desktop offers no screen sharing portal (") + (failure ? failure->message : "") + ")";
+            // The bus's own words go to the log; the person reads what they mean.
+            std::fprintf(stderr, "ScreenCast portal: %s\n", failure ? failure->message : "no answer");
+            error = "the desktop offers no screen sharing (no ScreenCast portal)";
             g_clear_error(&failure);
             return 0;
         }
