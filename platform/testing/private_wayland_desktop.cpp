@@ -117,7 +117,24 @@ bool PrivateWaylandDesktop::Start(const WaylandDesktopOptions& options)
 bool PrivateWaylandDesktop::RestartBackend(const WaylandDesktopOptions& options)
 {
     m_backend.Stop();
+    // The bus lets the name go once it has seen the connection close; a call to the name before
+    // the new backend has it would start an unpatched one.
+    const auto deadline = Clock::now() + kReadyTimeout;
+    while (HasBusName(kBackendName)) {
+        if (Clock::now() >= deadline)
+            return Fail(std::string(kBackendName) + " stayed on the bus after its daemon stopped");
+        std::this_thread::sleep_for(kPollInterval);
+    }
     return StartBackend(options);
+}
+
+bool PrivateWaylandDesktop::HasBusName(const std::string& name) const
+{
+    const RunResult answer = m_session.Run({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                                            "--object-path", "/org/freedesktop/DBus", "--method",
+                                            "org.freedesktop.DBus.NameHasOwner", name},
+                                           kProbeTimeout);
+    return answer.Success() && answer.output.find("true") != std::string::npos;
 }
 
 bool PrivateWaylandDesktop::StartBackend(const WaylandDesktopOptions& options)
@@ -140,11 +157,7 @@ bool PrivateWaylandDesktop::WaitForBusName(const std::string& name, BackgroundPr
 {
     const auto deadline = Clock::now() + kReadyTimeout;
     for (;;) {
-        const RunResult answer = m_session.Run({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                                "--object-path", "/org/freedesktop/DBus", "--method",
-                                                "org.freedesktop.DBus.NameHasOwner", name},
-                                               kProbeTimeout);
-        if (answer.Success() && answer.output.find("true") != std::string::npos)
+        if (HasBusName(name))
             return true;
         if (!owner.Running())
             return Fail(name + ": its daemon exited (" + owner.Status().Describe() + ")\n" + owner.Output());

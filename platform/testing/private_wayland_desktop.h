@@ -57,6 +57,7 @@ private:
     bool Fail(const std::string& error);
     bool StartBackend(const WaylandDesktopOptions& options);
     bool WaitForBusName(const std::string& name, BackgroundProcess& owner);
+    bool HasBusName(const std::string& name) const;
     RunResult Swaymsg(const std::string& command) const;
 
     const PrivatePipeWire& m_session;

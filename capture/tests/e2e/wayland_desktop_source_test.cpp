@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -33,6 +34,7 @@ constexpr COLORREF kOrange = RGB(0xFF, 0x88, 0x00);
 constexpr COLORREF kBlue = RGB(0x00, 0x88, 0xFF);
 // Frames come only when the screen changes, and the first one after the portal's first answer.
 constexpr auto kFrameTime = std::chrono::seconds(20);
+constexpr auto kPokeInterval = std::chrono::milliseconds(300);
 
 // A pixel of a bottom-up 24-bit frame.
 COLORREF FramePixel(const ScreenFrame& frame, int x, int y)
@@ -106,13 +108,21 @@ protected:
         return notices;
     }
 
-    // Takes the run's frames (of notices not handled before) until one satisfies `wanted` (true) or the run fails or time is up.
+    // Takes the run's frames (of notices not handled before) until one satisfies `wanted` (true) or
+    // the run fails or time is up. The compositor sends frames only when its screen changes, and
+    // drops those that come while the stream has no free buffer (at its start, after a new size):
+    // `poke` redraws the screen now and then while waiting.
     template <class Wanted>
-    bool AwaitFrame(LPARAM& run, Wanted wanted, SeenFrame& last)
+    bool AwaitFrame(LPARAM& run, Wanted wanted, SeenFrame& last, const std::function<void()>& poke = {})
     {
         const auto deadline = std::chrono::steady_clock::now() + kFrameTime;
+        auto nextPoke = std::chrono::steady_clock::now() + kPokeInterval;
         std::size_t& handled = m_handledNotices;
         while (std::chrono::steady_clock::now() < deadline) {
+            if (poke && std::chrono::steady_clock::now() >= nextPoke) {
+                poke();
+                nextPoke = std::chrono::steady_clock::now() + kPokeInterval;
+            }
             DispatchQueued();
             const auto notices = Notices();
             for (; handled < notices.size(); ++handled) {
@@ -177,7 +187,8 @@ TEST_F(WaylandDesktopSourceTest, FramesShowTheCompositorsBackgroundAndFollowItsC
     ASSERT_TRUE(m_grabber.Start(m_hwnd));
     LPARAM run = 0;
     SeenFrame last;
-    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last))
+    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
+                           [&] { desktop.SetBackground(Hex(kOrange)); }))
         << "last centre " << Hex(last.centre) << "\n" << Logs();
     EXPECT_EQ(1280, last.size.width);
     EXPECT_EQ(720, last.size.height);
@@ -185,7 +196,8 @@ TEST_F(WaylandDesktopSourceTest, FramesShowTheCompositorsBackgroundAndFollowItsC
     EXPECT_FALSE(StoredToken().empty()) << "the restore token is kept in the program's settings";
 
     ASSERT_TRUE(desktop.SetBackground(Hex(kBlue))) << desktop.Error();
-    EXPECT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kBlue; }, last))
+    EXPECT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kBlue; }, last,
+                           [&] { desktop.SetBackground(Hex(kBlue)); }))
         << "last centre " << Hex(last.centre) << "\n" << Logs();
 
     // A new mode mid-run: the stream is renegotiated and the frames take the new size. (Frames
@@ -194,7 +206,7 @@ TEST_F(WaylandDesktopSourceTest, FramesShowTheCompositorsBackgroundAndFollowItsC
     ASSERT_TRUE(desktop.SetBackground(Hex(kOrange))) << desktop.Error();
     EXPECT_TRUE(AwaitFrame(run, [](const SeenFrame& f) {
         return f.size.width == 1024 && f.size.height == 768 && f.corner == kOrange;
-    }, last)) << "last " << last.size.width << "x" << last.size.height << " corner " << Hex(last.corner) << "\n"
+    }, last, [&] { desktop.SetBackground(Hex(kOrange)); })) << "last " << last.size.width << "x" << last.size.height << " corner " << Hex(last.corner) << "\n"
               << Logs();
     EXPECT_TRUE(m_grabber.Running());
 }
@@ -217,7 +229,9 @@ TEST_P(WaylandRestoreTest, SecondStartUsesTheKeptToken)
     ASSERT_TRUE(m_grabber.Start(m_hwnd));
     LPARAM run = 0;
     SeenFrame last;
-    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last)) << Logs();
+    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
+                           [&] { desktop.SetBackground(Hex(kOrange)); }))
+        << Logs();
     m_grabber.Stop(5000);
     UseReader(false); // the sharing ends; the program starts again
     const std::string token = StoredToken();
@@ -236,7 +250,8 @@ TEST_P(WaylandRestoreTest, SecondStartUsesTheKeptToken)
     ASSERT_TRUE(m_grabber.Start(m_hwnd));
     run = 0;
     if (c.sharesAgain) {
-        EXPECT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kBlue; }, last))
+        EXPECT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kBlue; }, last,
+                               [&] { desktop.SetBackground(Hex(kBlue)); }))
             << "last centre " << Hex(last.centre) << "\n" << Logs();
     } else {
         const std::optional<std::string> failure = AwaitFailure(run);
