@@ -122,17 +122,13 @@ TEST_F(WaylandDesktopGuiTest, WithoutThePortalAMessageSaysWhyAndTheProgramGoesOn
     EnterSession(desktop.Environment().at("WAYLAND_DISPLAY"), bus.Address());
     StartOnTheDesktopSource();
 
-    // The source's preview opens first (the run starts before it fails); the message box comes
-    // over it, the topmost of the new windows.
+    // The message box: a new window captioned as the program (the preview has no caption).
     Window boxWindow = 0;
     ASSERT_TRUE(Eventually([&] {
-        std::vector<Window> added;
-        for (const Window window : screen->Stacking()) {
-            const RECT place = screen->PlaceOf(window);
-            if (!before.contains(window) && place.right > place.left)
-                added.push_back(window);
+        for (const Window window : screen->ShownNamed("Zelvante")) {
+            if (!before.contains(window))
+                boxWindow = window;
         }
-        boxWindow = added.size() >= 2 ? added.back() : 0;
         return boxWindow != 0;
     }, std::chrono::seconds(20))) << "no message box came up";
     const RECT box = screen->PlaceOf(boxWindow);

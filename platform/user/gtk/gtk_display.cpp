@@ -105,8 +105,8 @@ public:
                 opened.set_value(false);
                 return;
             }
-            ChooseScreenReader();
             ReadMonitor();
+            ChooseScreenReader();
             g_signal_connect_swapped(gdk_screen_get_default(), "size-changed", G_CALLBACK(+[](GtkDisplay* self) {
                                          self->ReadMonitor();
                                      }),
@@ -266,10 +266,10 @@ private:
             m_screen = RECT{geometry.x, geometry.y, geometry.x + geometry.width, geometry.y + geometry.height};
             m_workArea = RECT{work.x, work.y, work.x + work.width, work.y + work.height};
         }
-        // The screen context covers the monitor, as SM_CXSCREEN and SM_CYSCREEN say; a screen cast
-        // sets its own size.
+        // The screen context covers the monitor, as SM_CXSCREEN and SM_CYSCREEN say (until a
+        // screen cast's frames say what the shared monitor's size is).
         const gdi::ScreenSize size = gdi::GetScreenSize();
-        if (!m_screenCast && geometry.width > 0 && geometry.height > 0 && (size.width != geometry.width || size.height != geometry.height))
+        if (geometry.width > 0 && geometry.height > 0 && (size.width != geometry.width || size.height != geometry.height))
             gdi::SetScreenSize(geometry.width, geometry.height);
     }
 
@@ -279,7 +279,6 @@ private:
     void ChooseScreenReader()
     {
         if (IsWaylandSession()) {
-            m_screenCast = true;
             auto reader = std::make_shared<PortalScreenReader>();
             gdi::SetScreenReader([reader](gdi::Surface& screen, const RECT& area) { return reader->Read(screen, area); });
             return;
@@ -665,7 +664,6 @@ private:
     bool m_cursorDue = false;
 
     // Display thread only.
-    bool m_screenCast = false; // the screen is read from the desktop's screen cast
     std::map<HWND, std::unique_ptr<DesktopWindow>> m_windows;
     std::vector<HWND> m_stacking; // bottom first, as last raised
     std::map<unsigned, GdkCursor*> m_cursors;
