@@ -1,6 +1,7 @@
 #include "capture/ScreenGrabber.h"
 
 #include "app/ProgramMessages.h"
+#include "platform/gdi/screen_surface.h"
 #include "platform/user/tests/window_system_support.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,51 @@ TEST_F(ScreenGrabberTest, ARestartIsANewRun)
     EXPECT_TRUE(m_grabber.IsCurrent(second));
     EXPECT_TRUE(m_grabber.UseFrame(second, [](ScreenFrame&) {}));
     EXPECT_TRUE(Seen(1, first)); // the first run's end notice came, stamped with its own run
+}
+
+TEST_F(ScreenGrabberTest, AScreenThatChangesSizeMidRunIsGrabbedAtItsNewSize)
+{
+    UseScreen(320, 200);
+    ASSERT_TRUE(m_grabber.Start(m_hwnd));
+    ASSERT_TRUE(PumpUntil([&] { return StartedRun() != 0 && Seen(2, StartedRun()); }));
+    const LPARAM run = StartedRun();
+    ASSERT_TRUE(headless::SetScreenSize(500, 300));
+    FrameSize size{};
+    std::size_t byteCount = 0;
+    COLORREF corner = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        m_grabber.UseFrame(run, [&](ScreenFrame& frame) {
+            size = frame.size;
+            byteCount = frame.byteCount;
+            corner = FramePixel(frame, frame.size.width - 1, frame.size.height - 1);
+        });
+        return size.width == 500;
+    }));
+    EXPECT_EQ(300, size.height);
+    EXPECT_EQ(FrameStride(500) * 300u, byteCount);
+    EXPECT_EQ(headless::kDesktopColour, corner);
+    EXPECT_TRUE(m_grabber.IsCurrent(run));
+}
+
+TEST_F(ScreenGrabberTest, AScreenThatCannotBeReadEndsTheRunWithItsReasonAndTheNextStartReadsAgain)
+{
+    UseScreen(320, 200);
+    zv::gdi::SetScreenReader([](zv::gdi::Surface&, const RECT&) {
+        zv::gdi::NoteScreenFailure("the desktop did not allow sharing the screen");
+        return false;
+    });
+    ASSERT_TRUE(m_grabber.Start(m_hwnd));
+    const bool failed = PumpUntil([&] { return StartedRun() != 0 && Seen(3, StartedRun()); });
+    zv::gdi::SetScreenReader(nullptr);
+    ASSERT_TRUE(failed);
+    const LPARAM refused = StartedRun();
+    EXPECT_EQ("the desktop did not allow sharing the screen", m_grabber.Failure(refused));
+    EXPECT_FALSE(Seen(2, refused));
+    EXPECT_FALSE(zv::gdi::ScreenFailurePending()); // taken by the run that told it
+
+    ASSERT_TRUE(m_grabber.Start(m_hwnd));
+    ASSERT_TRUE(PumpUntil([&] { return StartedRun() != refused && Seen(2, StartedRun()); }));
+    EXPECT_EQ("", m_grabber.Failure(StartedRun()));
 }
 
 TEST_F(ScreenGrabberTest, StopWithNothingRunningIsHarmless)
