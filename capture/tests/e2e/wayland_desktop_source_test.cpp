@@ -211,6 +211,26 @@ TEST_F(WaylandDesktopSourceTest, FramesShowTheCompositorsBackgroundAndFollowItsC
     EXPECT_TRUE(m_grabber.Running());
 }
 
+TEST_F(WaylandDesktopSourceTest, ACastThatEndsMidRunEndsTheSourceWithAReason)
+{
+    PrivateWaylandDesktop desktop(m_session);
+    ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << Logs();
+    PointAtSession();
+    UseReader(true);
+    ASSERT_TRUE(m_grabber.Start(m_hwnd));
+    LPARAM run = 0;
+    SeenFrame last;
+    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
+                           [&] { desktop.SetBackground(Hex(kOrange)); }))
+        << Logs();
+    // The desktop's side of the cast goes away (as when its user stops the sharing).
+    WaylandDesktopOptions same;
+    ASSERT_TRUE(desktop.RestartBackend(same)) << desktop.Error();
+    const std::optional<std::string> failure = AwaitFailure(run);
+    ASSERT_TRUE(failure.has_value()) << Logs();
+    EXPECT_NE(std::string::npos, failure->find("screen cast")) << *failure;
+}
+
 struct RestoreCase {
     const char* name;
     bool keepToken;    // the token the first start got stays in the settings

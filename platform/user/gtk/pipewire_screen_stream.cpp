@@ -38,8 +38,11 @@ struct PipeWireScreenStream::Impl {
     pw_context* context = nullptr;
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
+    pw_registry* registry = nullptr;
+    std::uint32_t node = 0;
     spa_hook coreListener{};
     spa_hook streamListener{};
+    spa_hook registryListener{};
 
     // Guards what follows: PipeWire's thread swaps the newest buffer in while a reader copies.
     mutable std::mutex mutex;
@@ -55,6 +58,10 @@ struct PipeWireScreenStream::Impl {
         if (stream) {
             pw_stream_disconnect(stream);
             pw_stream_destroy(stream);
+        }
+        if (registry) {
+            spa_hook_remove(&registryListener);
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
         }
         if (core)
             pw_core_disconnect(core);
@@ -81,6 +88,26 @@ struct PipeWireScreenStream::Impl {
             return;
         static_cast<Impl*>(data)->Fail(std::string("PipeWire failed: ") + (message ? message : "") + " (" +
                                        std::strerror(-result) + ")");
+    }
+
+    // The producer's node going away ends the cast (its user stopped sharing, the desktop's
+    // side stopped); the stream itself only pauses then.
+    static void OnGlobalRemoved(void* data, std::uint32_t id)
+    {
+        auto* self = static_cast<Impl*>(data);
+        if (id == self->node)
+            self->Fail("the screen cast ended");
+    }
+
+    static const pw_registry_events& RegistryEvents()
+    {
+        static const pw_registry_events events = [] {
+            pw_registry_events table{};
+            table.version = PW_VERSION_REGISTRY_EVENTS;
+            table.global_remove = &OnGlobalRemoved;
+            return table;
+        }();
+        return events;
     }
 
     static void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char* error)
@@ -229,6 +256,10 @@ std::unique_ptr<PipeWireScreenStream> PipeWireScreenStream::Connect(int remote, 
         return nullptr;
     }
     pw_core_add_listener(impl->core, &impl->coreListener, &Impl::CoreEvents(), impl.get());
+    impl->node = node;
+    impl->registry = pw_core_get_registry(impl->core, PW_VERSION_REGISTRY, 0);
+    if (impl->registry)
+        pw_registry_add_listener(impl->registry, &impl->registryListener, &Impl::RegistryEvents(), impl.get());
     impl->stream = pw_stream_new(impl->core, "Zelvante desktop",
                                  pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                    PW_KEY_MEDIA_ROLE, "Screen", nullptr));
