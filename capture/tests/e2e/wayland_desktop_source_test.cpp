@@ -86,13 +86,13 @@ protected:
     }
 
     // The screen context reads the screen cast (or, with false, this process's own screen again).
-    void UseReader(bool on)
+    void UseReader(bool on, std::chrono::milliseconds idleRelease = zv::user::gtk::PortalScreenReader::kIdleRelease)
     {
         m_reader.reset();
         zv::gdi::SetScreenReader(nullptr);
         if (!on)
             return;
-        m_reader = std::make_shared<zv::user::gtk::PortalScreenReader>();
+        m_reader = std::make_shared<zv::user::gtk::PortalScreenReader>(idleRelease);
         zv::gdi::SetScreenReader([reader = m_reader](zv::gdi::Surface& screen, const RECT& area) {
             return reader->Read(screen, area);
         });
@@ -229,6 +229,35 @@ TEST_F(WaylandDesktopSourceTest, ACastThatEndsMidRunEndsTheSourceWithAReason)
     const std::optional<std::string> failure = AwaitFailure(run);
     ASSERT_TRUE(failure.has_value()) << Logs();
     EXPECT_NE(std::string::npos, failure->find("screen cast")) << *failure;
+}
+
+// Whether the session has a screen cast's node (the compositor's portal makes one per cast).
+bool CastNodeShown(const PrivatePipeWire& session)
+{
+    const zv::testing::RunResult nodes = session.Run({"pw-cli", "ls", "Node"});
+    return nodes.Success() && nodes.output.find("Video/Source") != std::string::npos;
+}
+
+TEST_F(WaylandDesktopSourceTest, AScreenNobodyReadsIsNoLongerSharedAndANewStartSharesItAgain)
+{
+    PrivateWaylandDesktop desktop(m_session);
+    ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << Logs();
+    PointAtSession();
+    UseReader(true, std::chrono::milliseconds(300));
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_TRUE(m_grabber.Start(m_hwnd));
+        LPARAM run = 0;
+        SeenFrame last;
+        ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
+                               [&] { desktop.SetBackground(Hex(kOrange)); }))
+            << "start " << start << "\n" << Logs();
+        EXPECT_TRUE(CastNodeShown(m_session));
+        m_grabber.Stop(5000);
+        const auto deadline = std::chrono::steady_clock::now() + kFrameTime;
+        while (CastNodeShown(m_session) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(CastNodeShown(m_session)) << "start " << start << ": still shared with nobody reading";
+    }
 }
 
 struct RestoreCase {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 namespace zv::user::gtk {
 
@@ -33,11 +34,15 @@ void FollowSize(int width, int height)
 
 } // namespace
 
-PortalScreenReader::PortalScreenReader() = default;
+PortalScreenReader::PortalScreenReader(std::chrono::milliseconds idleRelease) : m_idleRelease(idleRelease) {}
 
 PortalScreenReader::~PortalScreenReader()
 {
-    m_abandon = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandon = true;
+    }
+    m_wake.notify_all();
     if (m_asker.joinable())
         m_asker.join();
     m_stream.reset(); // before the session that carries its stream
@@ -46,21 +51,37 @@ PortalScreenReader::~PortalScreenReader()
 
 bool PortalScreenReader::Read(gdi::Surface& surface, const RECT& area)
 {
-    std::lock_guard lock(m_mutex);
+    std::thread finished;
+    bool read = false;
+    {
+        std::lock_guard lock(m_mutex);
+        read = ReadLocked(surface, area, finished);
+    }
+    // The last question's thread: over, or about to see that its cast is no longer shared.
+    if (finished.joinable()) {
+        m_wake.notify_all();
+        finished.join();
+    }
+    return read;
+}
+
+bool PortalScreenReader::ReadLocked(gdi::Surface& surface, const RECT& area, std::thread& finished)
+{
     switch (m_state) {
     case State::Idle:
-        Ask();
+        Ask(finished);
         return false;
     case State::Asking:
         return false;
     case State::Failed:
         // Asked again only once the failure has been told.
         if (!gdi::ScreenFailurePending())
-            Ask();
+            Ask(finished);
         return false;
     case State::Sharing:
         break;
     }
+    m_lastRead = std::chrono::steady_clock::now();
     if (const std::string failure = m_stream->Failure(); !failure.empty()) {
         Fail(failure);
         return false;
@@ -72,17 +93,19 @@ bool PortalScreenReader::Read(gdi::Surface& surface, const RECT& area)
     return m_stream->CopyNewest(surface, area);
 }
 
-void PortalScreenReader::Ask()
+void PortalScreenReader::Ask(std::thread& finished)
 {
-    if (m_asker.joinable())
-        m_asker.join(); // the last question's thread, long finished
+    finished = std::move(m_asker);
     m_stream.reset();
     m_portal.reset();
     m_state = State::Asking;
-    m_asker = std::thread([this] { Asked(); });
+    m_asker = std::thread([this] {
+        if (Asked())
+            Keep();
+    });
 }
 
-void PortalScreenReader::Asked()
+bool PortalScreenReader::Asked()
 {
     const win32::Profile profile = win32::ApplicationProfile();
     const std::string token = profile.GetProfileString(kScreenCastSection, kRestoreTokenEntry);
@@ -98,14 +121,34 @@ void PortalScreenReader::Asked()
     }
     std::lock_guard lock(m_mutex);
     if (m_abandon)
-        return;
+        return false;
     if (!stream) {
         Fail(error);
-        return;
+        return false;
     }
     m_portal = std::move(portal);
     m_stream = std::move(stream);
     m_state = State::Sharing;
+    m_lastRead = std::chrono::steady_clock::now();
+    return true;
+}
+
+void PortalScreenReader::Keep()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_abandon && m_state == State::Sharing) {
+        m_wake.wait_for(lock, std::min(m_idleRelease, std::chrono::milliseconds(1000)));
+        if (m_abandon || m_state != State::Sharing || std::chrono::steady_clock::now() - m_lastRead < m_idleRelease)
+            continue;
+        // Nobody reads the screen any more: the desktop stops sharing it (and its indicator goes).
+        std::unique_ptr<PipeWireScreenStream> stream = std::move(m_stream);
+        std::unique_ptr<ScreenCastPortal> portal = std::move(m_portal);
+        m_state = State::Idle;
+        lock.unlock();
+        stream.reset();
+        portal.reset();
+        return;
+    }
 }
 
 void PortalScreenReader::Fail(const std::string& reason)

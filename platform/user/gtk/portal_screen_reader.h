@@ -7,11 +7,14 @@
 // later starts do not ask again. Reads never wait for the desktop or for a frame: they copy the
 // newest frame, and fail until there is one. A refused or failed screen cast is noted as the
 // screen's failure (gdi::NoteScreenFailure); once that has been taken, the next read asks again.
+// A screen nobody reads for a while is no longer shared.
 #pragma once
 
 #include "platform/gdi/surface.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,7 +35,11 @@ inline constexpr const char* kRestoreTokenEntry = "ScreenCastRestoreToken";
 
 class PortalScreenReader {
 public:
-    PortalScreenReader();
+    // How long the screen may go unread before the sharing ends; the next read asks again (with
+    // the restore token, so the desktop need not ask its user).
+    static constexpr std::chrono::milliseconds kIdleRelease{10000};
+
+    explicit PortalScreenReader(std::chrono::milliseconds idleRelease = kIdleRelease);
     // Abandons a question still open and ends the sharing.
     ~PortalScreenReader();
     PortalScreenReader(const PortalScreenReader&) = delete;
@@ -46,15 +53,22 @@ public:
 private:
     enum class State { Idle, Asking, Sharing, Failed };
 
-    void Ask();              // under m_mutex: starts the question on a thread of its own
-    void Asked();            // that thread
+    // Under m_mutex. A thread of an earlier question goes to `finished`, to be joined unlocked.
+    bool ReadLocked(gdi::Surface& surface, const RECT& area, std::thread& finished);
+    void Ask(std::thread& finished);
+    // The question's thread: asks, then while the cast is shared ends it once nobody reads.
+    bool Asked();
+    void Keep();
     void Fail(const std::string& reason); // under m_mutex
 
+    const std::chrono::milliseconds m_idleRelease;
     std::mutex m_mutex; // guards what follows
+    std::condition_variable m_wake;
     State m_state = State::Idle;
     std::thread m_asker;
     std::unique_ptr<ScreenCastPortal> m_portal;
     std::unique_ptr<PipeWireScreenStream> m_stream;
+    std::chrono::steady_clock::time_point m_lastRead;
     std::atomic<bool> m_abandon{false};
 };
 
