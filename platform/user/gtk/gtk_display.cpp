@@ -29,6 +29,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 namespace zv::user::gtk {
 namespace {
 
@@ -114,6 +116,10 @@ public:
             opened.set_value(true);
             gtk_main();
             m_endedPromise.set_value();
+            // Only the program's exit ends the loop. The thread then stays parked: leaving would
+            // run WebKit's thread-exit hooks, which can wait for work no thread does any more.
+            for (;;)
+                pause();
         });
         if (!result.get()) {
             m_thread.join();
@@ -123,8 +129,8 @@ public:
     }
 
     // At the program's exit: the display thread leaves GTK's loop before the libraries it draws
-    // with are finalised, so that it never touches what they have freed. A thread held in a
-    // nested loop (a desktop dialog) is left to end with the process.
+    // with are finalised, so that it never touches what they have freed, and then ends with the
+    // process. A thread held in a nested loop (a desktop dialog) is not waited for beyond 2 s.
     void StopAtExit()
     {
         if (std::this_thread::get_id() == m_thread.get_id() || !m_thread.joinable())
@@ -133,10 +139,8 @@ public:
             gtk_main_quit();
             return G_SOURCE_REMOVE;
         }, nullptr, nullptr);
-        if (m_ended.wait_for(std::chrono::seconds(2)) == std::future_status::ready)
-            m_thread.join();
-        else
-            m_thread.detach();
+        m_ended.wait_for(std::chrono::seconds(2));
+        m_thread.detach();
     }
 
     const char* Name() const override { return "gtk"; }
