@@ -371,6 +371,9 @@ TEST_F(PeerGuiTest, TheOwnChatLineShowsInTheChatViewAndLeavesTheInput)
     const RECT input = ElementOnScreen("Static Chat Send Mid", placeB);
     const RECT chat = ElementOnScreen("Static Chat General Mid", placeB);
     const COLORREF page = SkinMenuBackground();
+    // The empty chat page is laid over the view soon after start: until then the view is not yet the page.
+    ASSERT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, chat, page) < 30; }, std::chrono::seconds(10)))
+        << "B's chat view never showed its empty page in the skin's colours";
     const std::size_t before = PixelsOtherThan(*screen, chat, page);
     ASSERT_TRUE(XdoTool("windowfocus --sync " + std::to_string(windowB)));
     ASSERT_TRUE(XdoTool(ClickAt(input)));
