@@ -74,7 +74,10 @@ protected:
 
     // The copies end and go in the opposite order of their making: each machine restores the
     // ZV_ROOT that was before it.
-    void TearDown() override
+    void TearDown() override { EndCopies(); }
+
+    // Asks every copy to close, the newest first.
+    void EndCopies()
     {
         while (!m_copies.empty()) {
             m_copies.back()->End(exitBound);

@@ -108,6 +108,8 @@ TEST_F(WaylandDesktopGuiTest, TheDesktopSourceShowsTheWaylandDesktop)
         << "the preview never showed the Wayland desktop\n" << m_session.LogTail();
     ASSERT_NE(picture, nullptr);
     Keep(*picture, "zelvante-wayland-desktop.png");
+    // The program closes while the desktop still runs: the desktop's end would be told in a box.
+    EndCopies();
 }
 
 TEST_F(WaylandDesktopGuiTest, WithoutThePortalAMessageSaysWhyAndTheProgramGoesOn)
