@@ -126,7 +126,7 @@ protected:
     {
         std::string error;
         GVariant* reply = m_host->Call(m_item, path, interface, method, parameters, replyType, &error);
-        EXPECT_NE(reply, nullptr) << method << ": " << error;
+        EXPECT_NE(reply, nullptr) << method << ": " << error << "\n" << m_host->WatcherOutput();
         return reply;
     }
 
@@ -222,12 +222,16 @@ TEST_F(TrayOnDesktopTest, TheTrayMenuOpensAtThePointAndIsExportedForHosts)
                               g_variant_new("(ii)", point.x, point.y), "()"))
         g_variant_unref(done);
     RECT menu{};
+    std::string seen;
     ASSERT_TRUE(Eventually([&] {
-        for (const RECT& place : NewWindows(*screen, before))
+        seen.clear();
+        for (const RECT& place : NewWindows(*screen, before)) {
+            seen += " (" + std::to_string(place.left) + "," + std::to_string(place.top) + ")";
             if (place.left == point.x && place.top == point.y)
                 menu = place;
+        }
         return menu.right > menu.left;
-    })) << "no menu at the point";
+    }, {}, kTrayBound)) << "no menu at the point; new windows at:" << seen;
     // Drawn before the picture is taken.
     const RECT around{point.x - 40, point.y - 40, menu.right + 40, menu.bottom + 40};
     ASSERT_TRUE(Eventually([&] {
