@@ -38,6 +38,7 @@ BEGIN_MESSAGE_MAP(CDlgSnapshots, CDialog)
     ON_MESSAGE(CloseRequestMessage, OnCloseRequest)
     ON_MESSAGE(GraphEventMessage, OnGraphEvent)
     ON_MESSAGE(SnapshotMessage, OnFrameGrabbed)
+    ON_MESSAGE(WM_ACTIVATE, OnActivate)
     ON_MESSAGE(ImgBrowserNotifyMessage, OnBrowserNotify)
     ON_BN_CLICKED(IDC_TAKE_SNAPSHOT, OnGrabSnapshot)
     ON_BN_CLICKED(IDC_DELAYED_SNAPSHOT, OnDelayedSnapshot)
@@ -104,6 +105,7 @@ BOOL CDlgSnapshots::OnInitDialog()
         ScreenToClient(&place);
     }
     m_browser.Create(place, this, IDC_BROWSER);
+    ListUnlistedSnapshots();
     if (m_browser.GetItemCount() > 0)
         m_browser.SetFocus();
 
@@ -260,7 +262,16 @@ LRESULT CDlgSnapshots::OnFrameGrabbed(WPARAM, LPARAM)
     // Every waiting frame: one message may stand for several.
     while (std::optional<SnapshotFrame> frame = shotbox::g_Snapshot.Take())
         WriteSnapshot(*frame);
+    ListUnlistedSnapshots();
     return 0;
+}
+
+LRESULT CDlgSnapshots::OnActivate(WPARAM wParam, LPARAM)
+{
+    const LRESULT result = Default();
+    if (LOWORD(wParam) != WA_INACTIVE && m_browser.GetSafeHwnd())
+        ListUnlistedSnapshots();
+    return result;
 }
 
 bool CDlgSnapshots::WriteSnapshot(const SnapshotFrame& frame)
@@ -280,11 +291,21 @@ bool CDlgSnapshots::WriteSnapshot(const SnapshotFrame& frame)
         ShowUserMessage(117, MB_OK | MB_ICONERROR, path.c_str());
         return false;
     }
+    ListSnapshot(path);
+    return true;
+}
+
+bool CDlgSnapshots::ListSnapshot(const std::string& path)
+{
     const int index = m_browser.AddItem(path.c_str());
-    if (index < 0)
-        return true;
-    if (CImgBrowserItem* item = m_browser.GetItem(index))
-        item->SetTitle("");
+    CImgBrowserItem* item = m_browser.GetItem(index);
+    if (!item)
+        return false;
+    if (item->GetPath().empty()) {
+        m_browser.RemoveItem(index);
+        return false;
+    }
+    item->SetTitle("");
     m_browser.SelectItem(index, TRUE);
     m_browser.EnsureVisible(index);
     if (m_browser.GetItemCount() == 1)

@@ -66,7 +66,9 @@ protected:
     void OnTimer(UINT_PTR id);
     LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
     LRESULT OnGraphEvent(WPARAM wParam, LPARAM lParam);
+    // Also sent by the main program after it wrote a snapshot into the folder.
     LRESULT OnFrameGrabbed(WPARAM wParam, LPARAM lParam);
+    LRESULT OnActivate(WPARAM wParam, LPARAM lParam);
     LRESULT OnBrowserNotify(WPARAM wParam, LPARAM lParam);
     void OnGrabSnapshot();
     void OnDelayedSnapshot();
@@ -92,6 +94,12 @@ private:
     // Writes one waiting frame as a snapshot file and lists it; false when it could not be written
     // (the user is told).
     bool WriteSnapshot(const SnapshotFrame& frame);
+    // Lists the file as a new snapshot (title empty, selected, scrolled to); false when it is not a
+    // readable picture, which then stays out of the list.
+    bool ListSnapshot(const std::string& path);
+    // The unsaved snapshots in the folder that the list lacks, such as the main program's, oldest
+    // first.
+    void ListUnlistedSnapshots();
 
     // The interval edit's value, always within 3..360.
     int NonStopInterval() const;

@@ -1,5 +1,6 @@
 // The snapshot dialog's file commands: saving unsaved snapshots into a folder (button, close
-// prompt), deleting with the Delete key, and showing a folder's pictures.
+// prompt), deleting with the Delete key, showing a folder's pictures, and listing the unsaved
+// snapshots other programs left in the snapshot folder.
 #include "Shotbox/DlgSnapshots.h"
 
 #include "Shotbox/ShotboxApp.h"
@@ -8,6 +9,14 @@
 #include "platform/user/folder_browser.h"
 #include "platform/user/virtual_keys.h"
 #include "platform/win32/files.h"
+#include "platform/win32/find_files.h"
+#include "platform/win32/handle_table.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
 
 namespace {
 
@@ -197,4 +206,34 @@ void CDlgSnapshots::OnOpenFolder()
     if (CShotboxApp* app = ShotboxApp())
         app->WriteProfileString("Options", "LastDir", m_strFolder.c_str());
     m_browser.SetFocus();
+}
+
+void CDlgSnapshots::ListUnlistedSnapshots()
+{
+    struct Found {
+        std::uint64_t written;
+        std::string path;
+    };
+    std::vector<Found> unlisted;
+    WIN32_FIND_DATAA found;
+    const HANDLE search = FindFirstFileA(JoinPath(m_strSnapshotFolder, "*.jpg").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        std::string path = JoinPath(m_strSnapshotFolder, found.cFileName);
+        bool listed = false;
+        for (int i = 0; i < m_browser.GetItemCount() && !listed; ++i)
+            listed = strcasecmp(m_browser.GetItem(i)->GetPath().c_str(), path.c_str()) == 0;
+        if (!listed) {
+            const FILETIME& time = found.ftLastWriteTime;
+            unlisted.push_back({(std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime, std::move(path)});
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(unlisted.begin(), unlisted.end(),
+              [](const Found& a, const Found& b) { return std::tie(a.written, a.path) < std::tie(b.written, b.path); });
+    for (const Found& file : unlisted)
+        ListSnapshot(file.path);
 }

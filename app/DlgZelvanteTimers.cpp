@@ -232,6 +232,9 @@ bool CDlgZelvante::ActivateSnapshotManager()
     HWND manager = FindSnapshotManager();
     if (!manager)
         return false;
+    // Raising a window that is already in front tells it nothing: the snapshot message has it list
+    // the snapshots just written.
+    ::PostMessageA(manager, SnapshotMessage, 0, 0);
     if (::IsIconic(manager))
         ::ShowWindow(manager, SW_RESTORE);
     ::SetForegroundWindow(manager);

@@ -92,9 +92,11 @@ protected:
         Pump();
         return *m_dialog;
     }
-    // A case of a table: an empty target folder, no boxes seen, a new dialog.
+    // A case of a table: empty target and snapshot folders (the dialog lists what it finds in the
+    // snapshot folder), no boxes seen, a new dialog.
     CDlgSnapshots& OpenAfresh()
     {
+        fs::remove_all(TempFolder());
         fs::remove_all(m_target);
         fs::create_directories(m_target);
         zv::user::MessageBoxResponder::Reset();
