@@ -14,6 +14,8 @@
 
 #include <pugixml.hpp>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -331,6 +333,19 @@ TEST_F(MainWindowGuiInputTest, TheSingleSnapshotModeTakesASnapshotOfTheCameraAnd
     ASSERT_TRUE(Eventually([&] { return screen->PlaceOfNamed("Snapshot manager").top > main.bottom; },
                            std::chrono::seconds(10)))
         << "the snapshot manager did not move";
+    // It lists the snapshot the main program wrote: the camera's bars in a thumbnail of its list's
+    // first row (the list is the left two thirds, its live picture right of them; its lower part
+    // may lie below the screen's edge now).
+    manager = screen->PlaceOfNamed("Snapshot manager");
+    manager.bottom = std::min(manager.bottom, manager.top + (manager.bottom - manager.top) / 2);
+    const RECT list{manager.left, manager.top, manager.left + (manager.right - manager.left) * 2 / 3, manager.bottom};
+    EXPECT_TRUE(Eventually([&] {
+        std::vector<BYTE> bgr;
+        for (const COLORREF c : Colours(*screen, list))
+            bgr.insert(bgr.end(), {GetBValue(c), GetGValue(c), GetRValue(c)});
+        return ShowsColourBars(bgr);
+    }, std::chrono::seconds(10))) << "the snapshot manager does not list the snapshot";
+    KeepPicture(*screen, manager, "zelvante-snapshot-listed.png");
 
     // Its mode stays chosen: the menu checks it.
     before = ViewableWindows(*screen);
@@ -340,6 +355,13 @@ TEST_F(MainWindowGuiInputTest, TheSingleSnapshotModeTakesASnapshotOfTheCameraAnd
     EXPECT_FALSE(Checked(modes, kOffItem));
     KeepPicture(*screen, Union(main, Union(options, modes)), "zelvante-snapshot-mode-single.png");
     CloseMenus(before);
+
+    // The main program's end asks the snapshot manager to close, which then asks about the unsaved
+    // snapshot and stays: it is ended here, by its process id.
+    for (const user::WindowEntry& entry : user::TopLevelWindows()) {
+        if (entry.caption == "Snapshot manager" && entry.processId > 0)
+            kill(static_cast<pid_t>(entry.processId), SIGKILL);
+    }
 }
 
 // Where the message box's skinned client area lies on the screen: the form fills the box below
