@@ -14,6 +14,8 @@ failed_tests() {
 }
 
 jobs=$(nproc)
+# No test may hold the run: one that has not ended after this many seconds fails.
+test_timeout=300
 status=0
 summary=()
 for preset in ci asan tsan fuzz; do
@@ -34,7 +36,7 @@ for preset in ci asan tsan fuzz; do
       summary+=("tsan: no concurrency tests yet"); continue
     fi
   fi
-  if ctest --preset "$preset" -j "$jobs" -LE gui "${label_args[@]}" 2>&1 | tee "build/${preset}/ctest.log"; then
+  if ctest --preset "$preset" -j "$jobs" --timeout "$test_timeout" -LE gui "${label_args[@]}" 2>&1 | tee "build/${preset}/ctest.log"; then
     summary+=("${preset}: $(grep -E 'tests passed' "build/${preset}/ctest.log" | tail -n 1)")
   else
     summary+=("${preset}: $(grep -E 'tests passed|tests failed' "build/${preset}/ctest.log" | tail -n 1)")
@@ -44,7 +46,7 @@ for preset in ci asan tsan fuzz; do
   # The gui tests show real windows on one Xvfb screen, one test at a time. Not under tsan: GTK,
   # like GLib, is invisible to ThreadSanitizer.
   if [ "$preset" = ci ] || [ "$preset" = asan ]; then
-    if xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" -L gui 2>&1 | tee "build/${preset}/ctest-gui.log"; then
+    if xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" --timeout "$test_timeout" -L gui 2>&1 | tee "build/${preset}/ctest-gui.log"; then
       summary+=("${preset} gui: $(grep -E 'tests passed' "build/${preset}/ctest-gui.log" | tail -n 1)")
     else
       summary+=("${preset} gui: $(grep -E 'tests passed|tests failed' "build/${preset}/ctest-gui.log" | tail -n 1)")
