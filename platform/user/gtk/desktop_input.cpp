@@ -6,10 +6,12 @@
 #include "platform/user/window.h"
 #include "platform/user/window_model.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace zv::user::gtk {
 namespace {
@@ -154,6 +156,13 @@ gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, DesktopWindow* window)
     return FALSE;
 }
 
+// An X screen with a window manager, which frames our windows.
+bool UnderWindowManager(GtkWidget* widget)
+{
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    return GDK_IS_X11_SCREEN(screen) && std::string(gdk_x11_screen_get_window_manager_name(screen)) != "unknown";
+}
+
 gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, DesktopWindow* window)
 {
     if (window->iconified)
@@ -170,7 +179,15 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, DesktopWindow*
         window->requested.erase(window->requested.begin(), ours + 1);
         return FALSE;
     }
-    if (SameRect(now, window->desktop->PlaceOf(window->hwnd)))
+    const RECT place = window->desktop->PlaceOf(window->hwnd);
+    if (SameRect(now, place))
+        return FALSE;
+    // A window manager tells of its moves with synthetic events; a real one that keeps the size
+    // comes while it reparents the window, whose frame is not yet where it will be (a menu
+    // shown at the point read (0,0) there for a moment).
+    const bool sameSize = now.right - now.left == place.right - place.left &&
+                          now.bottom - now.top == place.bottom - place.top;
+    if (!event->send_event && sameSize && UnderWindowManager(widget))
         return FALSE;
     // A move and resize asked at once may come back in two steps: that half-way place is ours.
     auto halfWay = std::find_if(window->halfWays.begin(), window->halfWays.end(),
