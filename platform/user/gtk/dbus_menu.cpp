@@ -126,11 +126,10 @@ struct DbusMenu::Shared {
         return menu;
     }
 
-    // The command of a clicked item goes to the window. Reader thread: a host may click an item
-    // of a layout read before (by an earlier item of this program, whose numbers are the same).
-    bool Click(int item)
+    // The command of a clicked item, 0 for none. Reader thread: a host may click an item of a
+    // layout read before (by an earlier item of this program, whose numbers are the same).
+    UINT CommandOf(int item)
     {
-        UINT command = 0;
         bool read = false;
         {
             std::lock_guard lock(mutex);
@@ -138,14 +137,19 @@ struct DbusMenu::Shared {
         }
         if (!read)
             Refresh();
-        {
-            std::lock_guard lock(mutex);
-            const MenuItemView* found = FindDbusMenuItem(menu, item);
-            if (!found || found->separator || found->submenu || found->grayed || found->disabled)
-                return false;
-            command = found->id;
-        }
-        return PostMessageA(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0) != FALSE;
+        std::lock_guard lock(mutex);
+        const MenuItemView* found = FindDbusMenuItem(menu, item);
+        if (!found || found->separator || found->submenu || found->grayed || found->disabled)
+            return 0;
+        return found->id;
+    }
+
+    // Only once the host has its answer: the command may take the icon away, and this connection
+    // with it (Hide/Show brings the window back).
+    void Run(UINT command) const
+    {
+        if (command != 0)
+            PostMessageA(owner, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     }
 
     void Answer(GDBusMethodInvocation* invocation, const gchar* method, GVariant* parameters)
@@ -155,9 +159,9 @@ struct DbusMenu::Shared {
             gint32 item = 0;
             const gchar* event = nullptr;
             g_variant_get(parameters, "(i&svu)", &item, &event, nullptr, nullptr);
-            if (std::string(event) == "clicked")
-                Click(item);
-            return g_dbus_method_invocation_return_value(invocation, nullptr);
+            const UINT command = std::string(event) == "clicked" ? CommandOf(item) : 0;
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            return Run(command);
         }
         if (name == "EventGroup") {
             GVariantIter* events = nullptr;
@@ -166,11 +170,20 @@ struct DbusMenu::Shared {
             g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
             gint32 item = 0;
             const gchar* event = nullptr;
-            while (g_variant_iter_next(events, "(i&svu)", &item, &event, nullptr, nullptr))
-                if (std::string(event) == "clicked" && !Click(item))
+            std::vector<UINT> commands;
+            while (g_variant_iter_next(events, "(i&svu)", &item, &event, nullptr, nullptr)) {
+                if (std::string(event) != "clicked")
+                    continue;
+                if (const UINT command = CommandOf(item))
+                    commands.push_back(command);
+                else
                     g_variant_builder_add(&errors, "i", item);
+            }
             g_variant_iter_free(events);
-            return g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
+            for (const UINT command : commands)
+                Run(command);
+            return;
         }
         if (name == "GetLayout") {
             gint32 parent = 0;

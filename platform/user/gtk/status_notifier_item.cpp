@@ -175,6 +175,8 @@ StatusNotifierItem::~StatusNotifierItem()
     if (m_registration != 0)
         g_dbus_connection_unregister_object(m_connection, m_registration);
     m_menu.reset();
+    // Answers already given reach their hosts first (a menu's Hide/Show takes the icon away).
+    g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
     // Closing the connection releases the name; the host drops the item when its owner leaves.
     g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
     g_object_unref(m_connection);
