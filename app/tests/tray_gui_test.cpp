@@ -7,6 +7,7 @@
 // minimised window that the window manager brings back.
 #include "app/MenuCommands.h"
 #include "platform/testing/private_session_bus.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/testing/status_notifier_host.h"
 #include "platform/win32/profile.h"
 
@@ -32,14 +33,13 @@ class TrayOnDesktopTest : public ProgramOnScreenTest {
 protected:
     void SetUp() override
     {
+        // The program started from here inherits it: its tray and its notifications go there. Named
+        // before any thread of the test starts.
+        ASSERT_TRUE(m_bus.Start()) << m_bus.Error();
+        m_busAddress.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.Address());
         ProgramOnScreenTest::SetUp();
         if (!Ready())
             return;
-        ASSERT_TRUE(m_bus.Start()) << m_bus.Error();
-        if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            m_previousBus = previous;
-        // The program started from here inherits it: its tray and its notifications go there.
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
         m_host = std::make_unique<zv::testing::StatusNotifierHost>(m_bus);
         ASSERT_TRUE(m_host->Connected());
     }
@@ -49,10 +49,7 @@ protected:
         ProgramOnScreenTest::TearDown();
         m_windowManager.Stop();
         m_host.reset();
-        if (m_previousBus)
-            setenv("DBUS_SESSION_BUS_ADDRESS", m_previousBus->c_str(), 1);
-        else
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_busAddress.reset();
     }
 
     // The program with the tray option on, its main window shown, then the window manager taking
@@ -141,7 +138,7 @@ protected:
     }
 
     zv::testing::PrivateSessionBus m_bus;
-    std::optional<std::string> m_previousBus;
+    std::optional<zv::testing::ScopedVariable> m_busAddress;
     std::unique_ptr<zv::testing::StatusNotifierHost> m_host;
     zv::testing::BackgroundProcess m_windowManager;
     ProgramCopy* m_copy = nullptr;

@@ -2,6 +2,7 @@
 // succeeds exactly when the screen has an XEmbed system tray (Xvfb has none, so there it must
 // fail within its bound), and balloons never hang without a notification service.
 #include "platform/testing/private_session_bus.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/user/display.h"
 #include "platform/user/gtk/gtk_tray.h"
 #include "platform/user/shell_tray.h"
@@ -25,15 +26,14 @@ class GtkTrayTest : public zv::user::gtk::test::GtkDesktopTest {
 protected:
     void SetUp() override
     {
+        // Never the session of whoever runs the tests: a bus of our own, without a watcher, named
+        // before the display's thread starts.
+        ASSERT_TRUE(m_bus.Start()) << m_bus.Error();
+        m_busAddress.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.Address());
         StartOnGtkDisplay();
         if (!Started())
             return;
         ASSERT_TRUE(m_x.IsOpen());
-        // Never the session of whoever runs the tests: a bus of our own, without a watcher.
-        ASSERT_TRUE(m_bus.Start()) << m_bus.Error();
-        if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            m_previousBus = previous;
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
         m_window = m_recorder.Create("tray owner", WS_POPUP);
         ASSERT_NE(m_window, nullptr);
     }
@@ -41,10 +41,7 @@ protected:
     {
         if (m_window)
             DestroyWindow(m_window);
-        if (m_previousBus)
-            setenv("DBUS_SESSION_BUS_ADDRESS", m_previousBus->c_str(), 1);
-        else
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_busAddress.reset();
     }
 
     // A system tray is whoever owns the screen's tray selection.
@@ -55,7 +52,7 @@ protected:
     }
 
     zv::testing::PrivateSessionBus m_bus;
-    std::optional<std::string> m_previousBus;
+    std::optional<zv::testing::ScopedVariable> m_busAddress;
     zv::user::gtk::test::XScreen m_x;
     zv::user::test::RecordingWindow m_recorder;
     HWND m_window = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi_icons.h"
 #include "platform/gdi/icon.h"
 #include "platform/testing/private_session_bus.h"
+#include "platform/testing/scoped_variable.h"
 #include "platform/testing/status_notifier_host.h"
 #include "platform/user/display.h"
 #include "platform/user/input.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,13 +156,12 @@ class StatusNotifierTest : public zv::user::gtk::test::GtkDesktopTest {
 protected:
     void SetUp() override
     {
+        // The bus is named before the display's thread starts.
+        ASSERT_TRUE(m_bus.Start()) << m_bus.Error();
+        m_busAddress.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.Address());
         StartOnGtkDisplay();
         if (!Started())
             return;
-        ASSERT_TRUE(m_bus.Start()) << m_bus.Error();
-        if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
-            m_previousBus = previous;
-        setenv("DBUS_SESSION_BUS_ADDRESS", m_bus.Address().c_str(), 1);
         m_host = std::make_unique<zv::testing::StatusNotifierHost>(m_bus);
         ASSERT_TRUE(m_host->Connected());
         ASSERT_TRUE(m_host->StartWatcher()) << m_host->WatcherOutput();
@@ -178,10 +179,7 @@ protected:
         m_host.reset();
         if (m_icon)
             DestroyIcon(m_icon);
-        if (m_previousBus)
-            setenv("DBUS_SESSION_BUS_ADDRESS", m_previousBus->c_str(), 1);
-        else
-            unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_busAddress.reset();
     }
 
     NOTIFYICONDATAA Data(const char* tip = "Zelvante")
@@ -228,7 +226,7 @@ protected:
     }
 
     zv::testing::PrivateSessionBus m_bus;
-    std::optional<std::string> m_previousBus;
+    std::optional<zv::testing::ScopedVariable> m_busAddress;
     std::unique_ptr<zv::testing::StatusNotifierHost> m_host;
     std::unique_ptr<OwnerThread> m_owner;
     HICON m_icon = nullptr;
