@@ -61,6 +61,10 @@ BOOL UpdateDriverForDevices(LPCSTR hardwareId, LPCSTR fullInfPath, DWORD install
     for (const std::string& instance : ListPresentInstances()) {
         if (!HasId(instance, hardwareId)) continue;
         any = true;
+        // No host of the device starts until the old one is dealt with: a client that finds the
+        // device as soon as its interface is added would otherwise start the new driver's host
+        // here and have it ended as the old one.
+        const zv::devhost::HostStartLock noStarts(instance);
         if (!InstallDriverOnDevice(*inf, *driver, instance)) return FALSE;
         // A running host still runs the old driver: it is ended, its clients see the device lost and
         // open it again, which starts the new one. Only a host that will not end needs a restart.

@@ -7,6 +7,7 @@
 #include "platform/ks/devhost/host_launcher.h"
 
 #include <csignal>
+#include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -123,6 +124,26 @@ TEST_F(DriverInstallTest, AnUpdateWhileTheDeviceIsInUseEndsTheOldHostWithoutARes
     const auto again = zv::devhost::HostConnection::Open(interfaces[0].devicePath, &error);
     ASSERT_TRUE(again) << error;
     EXPECT_NE(client->HostPid(), again->HostPid());
+}
+
+// A client that finds the device the moment its interface is added must not start a host that the
+// update then ends as the old driver's: no host starts while the driver is replaced. Here another
+// starter holds the device's start lock, and the update waits for it.
+TEST_F(DriverInstallTest, TheUpdateReplacesTheDriverOnlyWhileNoHostOfTheDeviceCanStart)
+{
+    ASSERT_EQ(1, InstallDriver(nullptr, config));
+    const auto interfaces = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
+    ASSERT_EQ(1u, interfaces.size());
+    const auto device = zv::devhost::FindDeviceByPath(interfaces[0].devicePath);
+    ASSERT_TRUE(device);
+
+    auto starting = std::make_unique<zv::devhost::HostStartLock>(device->instanceId);
+    ASSERT_TRUE(starting->Held());
+    auto update = std::async(std::launch::async, [this] { return InstallDriver(nullptr, config); });
+    EXPECT_EQ(std::future_status::timeout, update.wait_for(std::chrono::milliseconds(300)));
+    starting.reset();
+    EXPECT_EQ(1, update.get());
+    EXPECT_EQ(0, config.driverFlags & kDriverRestartNeeded);
 }
 
 TEST_F(DriverInstallTest, DeviceIdsAreFoundWithoutRegardToCaseAndBeyondTheFirstBuffer)

@@ -36,24 +36,6 @@ std::uint64_t HashOfLowerCased(const std::string& text)
     return hash;
 }
 
-// Holds an flock for its life.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-    {
-        if (!m_fd.Valid()) return;
-        int result;
-        do {
-            result = ::flock(m_fd.Get(), LOCK_EX);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0) m_fd.Reset();
-    }
-    bool Held() const { return m_fd.Valid(); }
-
-private:
-    UniqueFd m_fd;  // closing it releases the lock
-};
-
 // Starts the host detached from this process, its output appended to the log. Returns its pid, or -1.
 pid_t SpawnHost(const std::string& program, const std::string& driverFile, const HostFiles& files)
 {
@@ -66,6 +48,19 @@ pid_t SpawnHost(const std::string& program, const std::string& driverFile, const
 }
 
 }  // namespace
+
+HostStartLock::HostStartLock(const std::string& instanceId)
+{
+    const auto files = HostFilesFor(instanceId);
+    if (!files) return;
+    m_fd.Reset(::open(files->startLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!m_fd.Valid()) return;
+    int result;
+    do {
+        result = ::flock(m_fd.Get(), LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) m_fd.Reset();
+}
 
 std::optional<HostFiles> HostFilesFor(const std::string& instanceId)
 {
@@ -98,7 +93,7 @@ std::unique_ptr<WireSocket> ConnectToHost(const std::string& instanceId, const s
     if (auto socket = WireSocket::Connect(files->socket)) return socket;
 
     // One starter at a time, across threads and processes; whoever waited finds the host up.
-    FileLock startLock(files->startLock);
+    HostStartLock startLock(instanceId);
     if (!startLock.Held()) {
         *error = ERROR_DEVICE_NOT_CONNECTED;
         return nullptr;

@@ -34,6 +34,18 @@ std::string FindHostProgram();
 // when the run files cannot be placed).
 std::unique_ptr<WireSocket> ConnectToHost(const std::string& instanceId, const std::string& driverFile, DWORD* error);
 
+// Holds, for its life, the lock that lets one starter at a time start the instance's host. A driver
+// update holds it while it replaces the driver and ends the old host: no host starts in between
+// with half the new driver, and one found running then was started before the update.
+class HostStartLock {
+public:
+    explicit HostStartLock(const std::string& instanceId);
+    bool Held() const { return m_fd.Valid(); }
+
+private:
+    UniqueFd m_fd;  // closing it releases the lock
+};
+
 // True while a host of the instance runs (it exits once its last client has gone and it is idle).
 bool HostRunning(const std::string& instanceId);
 
