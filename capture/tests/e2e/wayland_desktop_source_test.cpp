@@ -160,6 +160,24 @@ protected:
         return std::nullopt;
     }
 
+    // Starts the desktop, and the screen context reads its screen cast from now on.
+    void StartDesktop(PrivateWaylandDesktop& desktop,
+                      std::chrono::milliseconds idleRelease = zv::user::gtk::PortalScreenReader::kIdleRelease)
+    {
+        ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << Logs();
+        PointAtSession();
+        UseReader(true, idleRelease);
+    }
+
+    // Starts the grabber and waits for a frame of the desktop painted orange (painted again and
+    // again while waiting, as frames come only when the screen changes).
+    bool StartGrabberUntilOrange(PrivateWaylandDesktop& desktop, LPARAM& run, SeenFrame& last)
+    {
+        run = 0;
+        return m_grabber.Start(m_hwnd) && AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
+                                                     [&] { desktop.SetBackground(Hex(kOrange)); });
+    }
+
     std::string StoredToken() const
     {
         return zv::win32::ApplicationProfile().GetProfileString(zv::user::gtk::kScreenCastSection,
@@ -181,15 +199,10 @@ protected:
 TEST_F(WaylandDesktopSourceTest, FramesShowTheCompositorsBackgroundAndFollowItsChanges)
 {
     PrivateWaylandDesktop desktop(m_session);
-    ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << Logs();
-    PointAtSession();
-    UseReader(true);
-    ASSERT_TRUE(m_grabber.Start(m_hwnd));
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(desktop));
     LPARAM run = 0;
     SeenFrame last;
-    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
-                           [&] { desktop.SetBackground(Hex(kOrange)); }))
-        << "last centre " << Hex(last.centre) << "\n" << Logs();
+    ASSERT_TRUE(StartGrabberUntilOrange(desktop, run, last)) << "last centre " << Hex(last.centre) << "\n" << Logs();
     EXPECT_EQ(1280, last.size.width);
     EXPECT_EQ(720, last.size.height);
     EXPECT_EQ(kOrange, last.corner);
@@ -214,15 +227,10 @@ TEST_F(WaylandDesktopSourceTest, FramesShowTheCompositorsBackgroundAndFollowItsC
 TEST_F(WaylandDesktopSourceTest, ACastThatEndsMidRunEndsTheSourceWithAReason)
 {
     PrivateWaylandDesktop desktop(m_session);
-    ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << Logs();
-    PointAtSession();
-    UseReader(true);
-    ASSERT_TRUE(m_grabber.Start(m_hwnd));
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(desktop));
     LPARAM run = 0;
     SeenFrame last;
-    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
-                           [&] { desktop.SetBackground(Hex(kOrange)); }))
-        << Logs();
+    ASSERT_TRUE(StartGrabberUntilOrange(desktop, run, last)) << Logs();
     // The desktop's side of the cast goes away (as when its user stops the sharing).
     WaylandDesktopOptions same;
     ASSERT_TRUE(desktop.RestartBackend(same)) << desktop.Error();
@@ -241,16 +249,11 @@ bool CastNodeShown(const PrivatePipeWire& session)
 TEST_F(WaylandDesktopSourceTest, AScreenNobodyReadsIsNoLongerSharedAndANewStartSharesItAgain)
 {
     PrivateWaylandDesktop desktop(m_session);
-    ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << Logs();
-    PointAtSession();
-    UseReader(true, std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(desktop, std::chrono::milliseconds(300)));
     for (int start = 0; start < 2; ++start) {
-        ASSERT_TRUE(m_grabber.Start(m_hwnd));
         LPARAM run = 0;
         SeenFrame last;
-        ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
-                               [&] { desktop.SetBackground(Hex(kOrange)); }))
-            << "start " << start << "\n" << Logs();
+        ASSERT_TRUE(StartGrabberUntilOrange(desktop, run, last)) << "start " << start << "\n" << Logs();
         EXPECT_TRUE(CastNodeShown(m_session));
         m_grabber.Stop(5000);
         const auto deadline = std::chrono::steady_clock::now() + kFrameTime;
@@ -272,15 +275,10 @@ TEST_P(WaylandRestoreTest, SecondStartUsesTheKeptToken)
 {
     const RestoreCase c = GetParam();
     PrivateWaylandDesktop desktop(m_session);
-    ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << Logs();
-    PointAtSession();
-    UseReader(true);
-    ASSERT_TRUE(m_grabber.Start(m_hwnd));
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(desktop));
     LPARAM run = 0;
     SeenFrame last;
-    ASSERT_TRUE(AwaitFrame(run, [](const SeenFrame& f) { return f.centre == kOrange; }, last,
-                           [&] { desktop.SetBackground(Hex(kOrange)); }))
-        << Logs();
+    ASSERT_TRUE(StartGrabberUntilOrange(desktop, run, last)) << Logs();
     m_grabber.Stop(5000);
     UseReader(false); // the sharing ends; the program starts again
     const std::string token = StoredToken();
