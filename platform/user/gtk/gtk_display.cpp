@@ -92,6 +92,22 @@ const char* CursorName(unsigned id)
     }
 }
 
+// Lays out a word once. The text libraries set themselves up on first use and free that at the
+// program's exit, from exit handlers they register then; handlers run newest first. Done before
+// the display registers its own, their clean-up comes after the display thread has stopped
+// drawing, instead of under a dialog it still lays out.
+void SetUpTextLibraries()
+{
+    PangoContext* context = gdk_pango_context_get();
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_text(layout, "Zelvante", -1);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+    g_object_unref(layout);
+    g_object_unref(context);
+}
+
 class GtkDisplay final : public DisplayBackend, private DesktopWindows {
 public:
     // Starts the display thread; false when GTK cannot open the display.
@@ -107,6 +123,7 @@ public:
                 opened.set_value(false);
                 return;
             }
+            SetUpTextLibraries();
             ReadMonitor();
             ChooseScreenReader();
             g_signal_connect_swapped(gdk_screen_get_default(), "size-changed", G_CALLBACK(+[](GtkDisplay* self) {

@@ -550,4 +550,16 @@ TEST_F(GtkDisplayTest, TheDesktopsCloseRequestIsWmCloseAndDestroysNothing)
     EXPECT_NE(m_x.PlaceOf(x).right, 0) << "GTK destroyed the window itself";
 }
 
+// A program that ends while its display thread lays out text ends cleanly: under the address
+// sanitizer, nothing the text libraries free at the exit is touched after. (The exit meets the
+// thread in the middle of text about one time in ten, hence the runs.)
+TEST(GtkDisplayExitTest, AProgramEndsCleanlyWhileItsDisplayThreadLaysOutText)
+{
+    zv::user::gtk::test::UseGtkDisplayOrSkip();
+    if (IsSkipped())
+        return;
+    for (int run = 0; run < 10; ++run)
+        EXPECT_EQ(0, std::system(EXIT_WHILE_DRAWING_PATH)) << "run " << run;
+}
+
 } // namespace
