@@ -65,6 +65,10 @@ function(zv_add_tests target)
                             ";XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-machine/data")
   if(NOT "gui" IN_LIST ARG_LABELS)
     string(APPEND environment ";ZV_DISPLAY=headless")
+  else()
+    # GTK's own dialogs keep their settings in memory: the tests' session has no dconf to reach, and
+    # each write would try to start a session bus.
+    string(APPEND environment ";GSETTINGS_BACKEND=memory")
   endif()
   set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake")
   file(WRITE "${label_file}"
