@@ -44,14 +44,39 @@ constexpr const char* kReadyScript =
     "zv_session_ready:activate(Features.ALL, function (m, e) end)\n";
 
 // Prints the node's properties as name=value lines (backslashes and newlines escaped); exit 3
-// when there is no such node.
+// when there is no such node. pw-dump prints one array, then one more for each batch of objects
+// that changed while it ran (a removed one with "info" null): they are applied in turn.
 constexpr const char* kNodePropertiesScript = R"py(
 import json, subprocess, sys
 dump = subprocess.run(["pw-dump"], capture_output=True, timeout=10)
 if dump.returncode != 0:
     sys.stderr.write("pw-dump failed: " + dump.stderr.decode(errors="replace"))
     sys.exit(2)
-for item in json.loads(dump.stdout or b"[]"):
+text = dump.stdout.decode(errors="replace")
+decoder = json.JSONDecoder()
+objects = {}
+at = 0
+while True:
+    while at < len(text) and text[at].isspace():
+        at += 1
+    if at >= len(text):
+        break
+    batch, at = decoder.raw_decode(text, at)
+    for item in batch:
+        if item.get("info") is None:
+            objects.pop(item.get("id"), None)
+            continue
+        known = objects.setdefault(item.get("id"), {"info": {}})
+        for key, value in item.items():
+            if key != "info":
+                known[key] = value
+        info = known["info"]
+        for key, value in item["info"].items():
+            if key == "props" and isinstance(value, dict):
+                info.setdefault("props", {}).update(value)
+            else:
+                info[key] = value
+for item in objects.values():
     if item.get("type") != "PipeWire:Interface:Node":
         continue
     props = (item.get("info") or {}).get("props") or {}
