@@ -40,17 +40,39 @@ std::optional<std::string> DevicePathOf(GstDevice* device)
     return path;
 }
 
+// The cameras: one monitor for the life of the process, started at the first listing, whose
+// providers keep their lists as cameras come and go; a listing only reads them. (Probing at each
+// listing connects to PipeWire anew every time, and GStreamer's PipeWire provider can crash when a
+// camera node comes or goes during its probe.) When none of its providers starts, each listing
+// probes them.
+GstDeviceMonitor* CameraMonitor()
+{
+    static GstDeviceMonitor* const monitor = [] {
+        GstDeviceMonitor* made = gst_device_monitor_new();
+        gst_device_monitor_add_filter(made, "Video/Source", nullptr);
+        gst_device_monitor_start(made);
+        return made;
+    }();
+    return monitor;
+}
+
+// The microphones: each listing probes the providers once (listed seldom; a started sound monitor
+// would keep a sound server connection for the rest of the process).
+GList* ProbeMicrophones()
+{
+    GstRef<GstDeviceMonitor> monitor(gst_device_monitor_new());
+    gst_device_monitor_add_filter(monitor.get(), "Audio/Source", nullptr);
+    return gst_device_monitor_get_devices(monitor.get());
+}
+
 } // namespace
 
 std::vector<DeviceEntry> SystemDevices(DeviceCategory category)
 {
     std::vector<DeviceEntry> devices;
     if (g_hideSystemDevices.load() || !EnsureGstreamer()) return devices;
-    GstRef<GstDeviceMonitor> monitor(gst_device_monitor_new());
     const bool video = category == DeviceCategory::Video;
-    gst_device_monitor_add_filter(monitor.get(), video ? "Video/Source" : "Audio/Source", nullptr);
-    // Without start the monitor probes each provider once.
-    GList* found = gst_device_monitor_get_devices(monitor.get());
+    GList* found = video ? gst_device_monitor_get_devices(CameraMonitor()) : ProbeMicrophones();
     for (GList* item = found; item != nullptr; item = item->next) {
         GstDevice* device = GST_DEVICE(item->data);
         DeviceEntry entry;
