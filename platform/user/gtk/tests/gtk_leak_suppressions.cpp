@@ -14,5 +14,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libfontconfig.so\n"
            // WebKit's process-wide context and its script engine's (the browser tests).
            "leak:libwebkit2gtk-4.1.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n";
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           // OpenSSL's error state of a network thread that ends while the process exits: OpenSSL's
+           // own exit clean-up and the thread's end race (the program's HTTPS requests).
+           "leak:libcrypto.so\n";
 }
