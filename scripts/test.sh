@@ -2,7 +2,7 @@
 # Builds and tests every preset CI checks: optimised with warnings as errors, then under the
 # address/undefined-behaviour sanitizers, then the thread sanitizer, then runs each fuzz target of
 # the image decoders for a bounded time (about 30 s; a finding fails it). Exits non-zero on any
-# failure.
+# failure. A failing test's own output is in the log.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +36,7 @@ for preset in ci asan tsan fuzz; do
       summary+=("tsan: no concurrency tests yet"); continue
     fi
   fi
-  if ctest --preset "$preset" -j "$jobs" --timeout "$test_timeout" -LE gui "${label_args[@]}" 2>&1 | tee "build/${preset}/ctest.log"; then
+  if ctest --preset "$preset" -j "$jobs" --timeout "$test_timeout" --output-on-failure -LE gui "${label_args[@]}" 2>&1 | tee "build/${preset}/ctest.log"; then
     summary+=("${preset}: $(grep -E 'tests passed' "build/${preset}/ctest.log" | tail -n 1)")
   else
     summary+=("${preset}: $(grep -E 'tests passed|tests failed' "build/${preset}/ctest.log" | tail -n 1)")
@@ -46,7 +46,7 @@ for preset in ci asan tsan fuzz; do
   # The gui tests show real windows on one Xvfb screen, one test at a time. Not under tsan: GTK,
   # like GLib, is invisible to ThreadSanitizer.
   if [ "$preset" = ci ] || [ "$preset" = asan ]; then
-    if xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" --timeout "$test_timeout" -L gui 2>&1 | tee "build/${preset}/ctest-gui.log"; then
+    if xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" --timeout "$test_timeout" --output-on-failure -L gui 2>&1 | tee "build/${preset}/ctest-gui.log"; then
       summary+=("${preset} gui: $(grep -E 'tests passed' "build/${preset}/ctest-gui.log" | tail -n 1)")
     else
       summary+=("${preset} gui: $(grep -E 'tests passed|tests failed' "build/${preset}/ctest-gui.log" | tail -n 1)")
