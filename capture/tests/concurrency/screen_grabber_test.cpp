@@ -1,6 +1,7 @@
 #include "capture/ScreenGrabber.h"
 
 #include "app/ProgramMessages.h"
+#include "capture/tests/screen_frame_notices.h"
 #include "platform/gdi/screen_surface.h"
 #include "platform/user/tests/window_system_support.h"
 
@@ -58,15 +59,7 @@ protected:
     }
 
     // The screen frame messages received so far: (wParam, run).
-    std::vector<std::pair<WPARAM, LPARAM>> Notices() const
-    {
-        std::vector<std::pair<WPARAM, LPARAM>> notices;
-        for (const auto& r : m_window.Log()) {
-            if (r.message == ScreenFrameMessage)
-                notices.emplace_back(r.wParam, r.lParam);
-        }
-        return notices;
-    }
+    std::vector<std::pair<WPARAM, LPARAM>> Notices() const { return zv::capture::testing::ScreenFrameNotices(m_window); }
     bool Seen(WPARAM kind, LPARAM run) const
     {
         for (const auto& notice : Notices()) {

@@ -3,6 +3,7 @@
 #include "capture/ScreenGrabber.h"
 
 #include "app/ProgramMessages.h"
+#include "capture/tests/screen_frame_notices.h"
 #include "platform/gdi/screen_surface.h"
 #include "platform/testing/bare_session_bus.h"
 #include "platform/testing/private_wayland_desktop.h"
@@ -98,15 +99,8 @@ protected:
         });
     }
 
-    std::vector<std::pair<WPARAM, LPARAM>> Notices() const
-    {
-        std::vector<std::pair<WPARAM, LPARAM>> notices;
-        for (const auto& r : m_window.Log()) {
-            if (r.message == ScreenFrameMessage)
-                notices.emplace_back(r.wParam, r.lParam);
-        }
-        return notices;
-    }
+    // The screen frame messages received so far: (wParam, run).
+    std::vector<std::pair<WPARAM, LPARAM>> Notices() const { return zv::capture::testing::ScreenFrameNotices(m_window); }
 
     // Takes the run's frames (of notices not handled before) until one satisfies `wanted` (true) or
     // the run fails or time is up. The compositor sends frames only when its screen changes, and
