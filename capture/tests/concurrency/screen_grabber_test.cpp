@@ -151,7 +151,16 @@ TEST_F(ScreenGrabberTest, FramesQueuedBeforeAStopAreRefused)
 {
     UseScreen(320, 200);
     ASSERT_TRUE(m_grabber.Start(m_hwnd));
-    ASSERT_TRUE(PumpUntil([&] { return StartedRun() != 0; }));
+    // Only the start notice, which the grabber sends, is served: a peek that removes nothing serves
+    // sent messages and leaves the posted frame notice queued (dispatched, it would be the run's
+    // only one, as no frame comes until the window takes the last).
+    const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG peeked;
+    while (StartedRun() == 0 && std::chrono::steady_clock::now() < started) {
+        PeekMessageA(&peeked, nullptr, 0, 0, PM_NOREMOVE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(0, StartedRun());
     const LPARAM run = StartedRun();
     // Let frames pile up unhandled, then stop with them still queued.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
