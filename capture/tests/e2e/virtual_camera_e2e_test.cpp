@@ -130,17 +130,15 @@ TEST(VirtualCameraEndToEnd, ClientsReceiveTheWrittenFrameAtTheirSizesUntilTheHos
     }
     EXPECT_EQ(inUse, writer.Ask("flags"));
 
-    // The host dies: the clients' graphs report the device lost, the writer's flags read falls back
-    // to "no device" (every format counts as in use), and opening again starts a new host.
+    // The host dies: the clients' graphs report the device lost, and the writer's handle goes on
+    // with a new host, whose store is fresh (no size in use).
     const pid_t host = HostPid(*path);
     ASSERT_GT(host, 0);
     ASSERT_EQ(0, kill(host, SIGKILL));
     for (auto& client : clients)
         EXPECT_EQ("lost 1", AskUntil(*client, "lost", [](const std::string& a) { return a == "lost 1"; }));
-    const std::string noDevice = "flags none 255 255 255 255 255 255 255 255 255 255";
-    EXPECT_EQ(noDevice, AskUntil(writer, "flags", [&](const std::string& a) { return a == noDevice; }));
-    ASSERT_EQ("reopened", writer.Ask("reopen"));
-    EXPECT_EQ("flags 0 0 0 0 0 0 0 0 0 0", writer.Ask("flags"));
+    const std::string noneInUse = "flags 0 0 0 0 0 0 0 0 0 0";
+    EXPECT_EQ(noneInUse, AskUntil(writer, "flags", [&](const std::string& a) { return a == noneInUse; }));
     const pid_t newHost = HostPid(*path);
     EXPECT_GT(newHost, 0);
     EXPECT_NE(host, newHost);

@@ -223,7 +223,7 @@ TEST_F(HostedDeviceTest, AFlagsReadLeavesTheBytesTheDriverDoesNotFillAsTheCaller
     }
 }
 
-TEST_F(HostedDeviceTest, DevicePathsWorkUntilTheHostIsKilledThenFailAtOnceAndReopenANewHost)
+TEST_F(HostedDeviceTest, DevicePathsOutliveAKilledHostAndPinsFailAtOnce)
 {
     InstallDevicePaths();
     auto connection = Open();
@@ -255,9 +255,20 @@ TEST_F(HostedDeviceTest, DevicePathsWorkUntilTheHostIsKilledThenFailAtOnceAndReo
     const int oldHost = connection->HostPid();
     ASSERT_EQ(kill(oldHost, SIGKILL), 0);
     EXPECT_TRUE(pin.WaitForFailure(STATUS_DEVICE_NOT_CONNECTED));
-    EXPECT_FALSE(WriteFile(writer, block.data(), kFormat4Bytes, &moved, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    // The writer's handle goes on with a new host of the device, whose store is empty.
+    std::fill(std::begin(flags), std::end(flags), 0xEE);
+    ASSERT_TRUE(ReadFile(writer, flags, sizeof flags, &moved, nullptr)) << GetLastError();
+    EXPECT_EQ(std::vector<unsigned char>(flags, flags + 8), std::vector<unsigned char>(8, 0));
+    EXPECT_TRUE(WriteFile(writer, block.data(), kFormat4Bytes, &moved, nullptr));
+    // With the device gone no host can start: the handle fails, at once while it last tried.
+    ASSERT_TRUE(RemoveDeviceRecord(instanceId));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_FALSE(WriteFile(writer, block.data(), kFormat4Bytes, &moved, nullptr));
+        EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    }
     CloseHandle(writer);
+    path = *CreateVirtualCameraRecord(ZV_DRIVER_PATH);
+    instanceId = FindDeviceByPath(path)->instanceId;
     EXPECT_TRUE(connection->IsLost());
     EXPECT_EQ(lostCalls.load(), 1);
     int lateCalls = 0;
