@@ -1,11 +1,24 @@
 #include "platform/ks/camera_bridge/pin_reader.h"
 
+#include <array>
+#include <cstring>
+
 namespace zv::camerabridge {
 
 namespace {
 
 // One frame being filled by the host, one waiting, one being converted.
 constexpr std::size_t kBuffers = 3;
+
+// Put at the start of every buffer before its read. A written frame starts with the header of its
+// block, whose first byte is a size's index (below 8), so it never starts like this.
+constexpr std::array<unsigned char, 8> kUnwrittenMark = {0xFF, 0x5A, 0x56, 0x00, 0xFF, 0xA5, 0x00, 0x5A};
+
+bool StillMarked(const devhost::FrameBuffer& buffer)
+{
+    return buffer.Size() >= kUnwrittenMark.size() &&
+           std::memcmp(buffer.Data(), kUnwrittenMark.data(), kUnwrittenMark.size()) == 0;
+}
 
 }  // namespace
 
@@ -52,7 +65,8 @@ PinReader::PinReader(std::shared_ptr<devhost::HostConnection> connection, std::u
                      const KS_DATAFORMAT_VIDEOINFOHEADER& format,
                      std::vector<std::unique_ptr<devhost::FrameBuffer>> buffers, std::function<void()> frameReady)
     : m_connection(std::move(connection)), m_pin(std::move(pin)), m_format(format), m_buffers(std::move(buffers)),
-      m_frameReady(std::move(frameReady)), m_readIds(m_buffers.size(), 0)
+      m_frameReady(std::move(frameReady)), m_readIds(m_buffers.size(), 0),
+      m_lastPicture(std::chrono::steady_clock::now())
 {
 }
 
@@ -97,6 +111,8 @@ void PinReader::Release()
 
 bool PinReader::Submit(std::size_t slot)
 {
+    devhost::FrameBuffer& buffer = *m_buffers[slot];
+    if (buffer.Size() >= kUnwrittenMark.size()) std::memcpy(buffer.Data(), kUnwrittenMark.data(), kUnwrittenMark.size());
     // The completion cannot run before the id is recorded: it waits for m_mutex, which we hold.
     m_readIds[slot] = m_pin->SubmitRead(*m_buffers[slot], 0, m_format.VideoInfoHeader.bmiHeader.biSizeImage,
                                         [this, slot](const devhost::ReadCompletion& done) { Completed(slot, done); });
@@ -114,6 +130,15 @@ void PinReader::Completed(std::size_t slot, const devhost::ReadCompletion& done)
         if (done.header.DataUsed < m_format.VideoInfoHeader.bmiHeader.biSizeImage) {
             Submit(slot);
             return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!StillMarked(*m_buffers[slot])) {
+            m_lastPicture = now;
+        } else if (now - m_lastPicture < kUnwrittenGrace) {
+            Submit(slot);
+            return;
+        } else {
+            std::memset(m_buffers[slot]->Data(), 0, m_buffers[slot]->Size());
         }
         // The frame nobody took in time goes back to the reads.
         if (m_waiting) Submit(*m_waiting);

@@ -2,11 +2,19 @@
 // few shared frame buffers, and the newest complete frame waits, kept out of the reads, until the
 // consumer's side takes it. A newer frame that arrives first replaces it (the older one goes back
 // to the reads), so the consumer always gets the latest picture and the pin never waits for it.
+//
+// The device hands a read back reported full also when it has no picture of the pin's size (none
+// written yet, or every size emptied by a client's closing): the buffer is then untouched. Such a
+// read is not a frame: the reader marks each buffer before it goes out and reads again while the
+// mark is still there, so the consumer keeps its last picture until the writer fills the size.
+// Only once no picture has come for kUnwrittenGrace does an untouched read go out, as black: the
+// camera of a program that writes nothing.
 #pragma once
 
 #include "platform/ks/devhost/frame_buffer.h"
 #include "platform/ks/devhost/host_connection.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +44,8 @@ public:
 
     const KS_DATAFORMAT_VIDEOINFOHEADER& Format() const { return m_format; }
 
+    static constexpr std::chrono::milliseconds kUnwrittenGrace{500};
+
 private:
     PinReader(std::shared_ptr<devhost::HostConnection> connection, std::unique_ptr<devhost::CapturePinClient> pin,
               const KS_DATAFORMAT_VIDEOINFOHEADER& format, std::vector<std::unique_ptr<devhost::FrameBuffer>> buffers,
@@ -55,6 +65,7 @@ private:
     std::vector<std::uint32_t> m_readIds;   // per slot; 0 while no read is in flight
     std::optional<std::size_t> m_waiting;   // the newest complete frame
     std::optional<std::size_t> m_taken;     // the frame the consumer's side holds
+    std::chrono::steady_clock::time_point m_lastPicture;  // of the last written frame, or the open
     bool m_stopping = false;
 };
 
