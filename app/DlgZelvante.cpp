@@ -15,6 +15,7 @@
 #include "app/preview/DlgCapPreview.h"
 #include "capture/Deinterlace.h"
 #include "capture/FrameCallback.h"
+#include "capture/HeldPicture.h"
 #include "capture/OutputFormats.h"
 #include "capture/PlayerState.h"
 #include "capture/TextOverlay.h"
@@ -317,6 +318,7 @@ BOOL CDlgZelvante::OnInitDialog()
     }
     if (!OpenDeviceWithRepair())
         return FALSE;
+    g_HeldPicture.StartWatch();
 
     CDlgCapPreview::SetDeviceNameQuery(&SelectedCaptureDevice);
     g_pSecondPreview = new CDlgCapPreview(this);
@@ -404,6 +406,7 @@ void CDlgZelvante::ShutdownAndSaveSettings()
     KillTimer(kImageWatchTimer);
     WriteRegistrySettings();
     DestroyChildWindows();
+    g_HeldPicture.EndWatch();
     if (HANDLE device = g_hDriver.load(); device != INVALID_HANDLE_VALUE && device) {
         WriteBlankFrames();
         g_hDriver = INVALID_HANDLE_VALUE;

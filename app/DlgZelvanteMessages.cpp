@@ -9,6 +9,7 @@
 #include "app/ZelvanteApp.h"
 #include "app/preview/DlgCapPreview.h"
 #include "capture/FrameCallback.h"
+#include "capture/HeldPicture.h"
 #include "capture/OutputFormats.h"
 #include "capture/VirtualCameraChannel.h"
 #include "platform/dshow/dshow_types.h"
@@ -175,20 +176,8 @@ LRESULT CDlgZelvante::OnStillImageReady(WPARAM, LPARAM)
     // Without the device every format reads as in use and every write goes nowhere.
     if (g_hDriver.load() == INVALID_HANDLE_VALUE)
         return 0;
-    ReadDriverFormatFlags();
     CPixImage picture(preview->ShownImage(), true, false, false);
-    if (!picture.IsValid())
-        return 0;
-    for (int index = 0; index < kFormatCount; ++index) {
-        if (!g_bFormatInUse[index].load())
-            continue;
-        const FrameSize& size = g_FormatSizes[index];
-        CPixImage& output = g_FormatImages[index];
-        if (!picture.Thumbnail(size.width, size.height, 0, &output))
-            continue;
-        if (BYTE* pixels = PixelsOfSize(output, size))
-            WriteFrameToDriver(g_nFormatBytes[index], pixels, index);
-    }
+    g_HeldPicture.SendStill(picture);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "app/ZelvanteApp.h"
 #include "app/preview/DlgCapPreview.h"
 #include "capture/FrameCallback.h"
+#include "capture/HeldPicture.h"
 #include "capture/PlayerState.h"
 #include "capture/SharedBuffers.h"
 #include "capture/VirtualCameraChannel.h"
@@ -145,6 +146,8 @@ void CDlgZelvante::Stop()
     ShowVideoPositionSlider(false);
     ShowPreview(SW_HIDE);
     g_nPlayerState = PlayerStopped;
+    // Stopped, the camera keeps what it has; nothing is written to it again.
+    g_HeldPicture.Drop();
     if (HBITMAP stopped = LoadBitmapA(nullptr, MAKEINTRESOURCEA(kStoppedPicture))) {
         PublishStill(stopped);
         DeleteObject(stopped);

@@ -3,6 +3,7 @@
 #include "app/settings/ConfigStore.h"
 #include "capture/ColourStage.h"
 #include "capture/Deinterlace.h"
+#include "capture/HeldPicture.h"
 #include "capture/StretchNearest.h"
 #include "capture/TextOverlay.h"
 #include "capture/VirtualCameraChannel.h"
@@ -81,12 +82,6 @@ void TakeSnapshot(const BYTE* bits, std::uint64_t n, const FrameSize& size)
     PostToMain(SnapshotMessage);
 }
 
-void SendToVirtualCamera(BYTE* bits, const FrameSize& size)
-{
-    ReadDriverFormatFlags();
-    SendInUseFormats(bits, size);
-}
-
 // Fills the peer picture only while the sender is idle (its event not set), then wakes it.
 void FeedPeer(const BYTE* bits, const FrameSize& size)
 {
@@ -160,7 +155,7 @@ std::int32_t OnVideoFrame(double, BYTE* bits, std::int32_t length, FrameSize* si
     if (kind != 1 && kind != 3) return 0;
     ApplyColourLevels(bits, frame, kind);
     TakeSnapshot(bits, n, frame);
-    SendToVirtualCamera(bits, frame);
+    g_HeldPicture.SendFrame(bits, frame);
     FeedPeer(bits, frame);
     HandToPreview(bits, n, frame);
     return 0;

@@ -15,11 +15,14 @@
 #include "platform/ks/camera_bridge/camera_bridge.h"
 #include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/ks/devhost/device_records.h"
+#include "platform/ks/devhost/host_connection.h"
+#include "platform/ks/devhost/host_launcher.h"
 #include "platform/testing/private_pipewire.h"
 #include "platform/win32/registry_key.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -189,6 +192,132 @@ TEST_F(ProgramE2eTest, AfterTheFirstStartOtherProgramsFindTheCameraInPipeWire)
     EXPECT_TRUE(zv::devhost::CameraBridgeRunning());
     EXPECT_TRUE(desktop.NodeProperties(node).has_value());
     zv::devhost::StopCameraBridge();
+}
+
+// The program playing on a private PipeWire, its camera published as a node, for tests of what
+// other programs get from it.
+class CameraConsumersTest : public ProgramE2eTest {
+protected:
+    void SetUp() override
+    {
+        ProgramE2eTest::SetUp();
+        ASSERT_TRUE(m_desktop.Start()) << m_desktop.Error();
+        for (const auto& [name, value] : m_desktop.Environment()) setenv(name.c_str(), value.c_str(), 1);
+        m_program = m_machine.Start({"/min", "/play"});
+        ASSERT_TRUE(m_program->Started());
+        m_control = WaitUntilStarted(*m_program);
+        ASSERT_TRUE(m_control) << "the program ended at its start";
+        const auto interfaces = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
+        ASSERT_FALSE(interfaces.empty());
+        m_devicePath = interfaces[0].devicePath;
+        const auto device = zv::devhost::FindDeviceByPath(m_devicePath);
+        ASSERT_TRUE(device);
+        m_node = zv::camerabridge::NodeNameOf(device->instanceId);
+        ASSERT_TRUE(m_desktop.WaitForNode(m_node, std::chrono::seconds(10))) << m_desktop.LogTail();
+    }
+    void TearDown() override
+    {
+        if (m_program && !MainWindows().empty()) {
+            PostMessageA(HandleOf(MainWindows()[0]), CloseRequestMessage, 0, 0);
+            EXPECT_EQ(m_program->Wait(std::chrono::seconds(60)), 0);
+        }
+        zv::devhost::StopCameraBridge();
+    }
+
+    static zv::testing::ConsumeOptions Bgr(int width, int height, int frames)
+    {
+        zv::testing::ConsumeOptions options;
+        options.caps = "video/x-raw,format=BGR,width=" + std::to_string(width) + ",height=" + std::to_string(height);
+        options.frames = frames;
+        return options;
+    }
+    // Frame `n` of what a consumer of width x height received.
+    static std::vector<BYTE> FrameOf(const std::string& bytes, int width, int height, std::size_t n)
+    {
+        const std::size_t size = static_cast<std::size_t>(width) * height * 3;
+        if (bytes.size() < (n + 1) * size) return {};
+        return std::vector<BYTE>(bytes.begin() + static_cast<std::ptrdiff_t>(n * size),
+                                 bytes.begin() + static_cast<std::ptrdiff_t>((n + 1) * size));
+    }
+    // Whether a consumer starting now gets the camera's picture in each of its first frames.
+    ::testing::AssertionResult FirstFramesShowThePicture(int width, int height)
+    {
+        const auto consumed = m_desktop.Consume(m_node, Bgr(width, height, 3));
+        if (!consumed.Success()) return ::testing::AssertionFailure() << consumed.Describe();
+        for (std::size_t n = 0; n < 3; ++n) {
+            if (!ShowsColourBars(FrameOf(consumed.bytes, width, height, n)))
+                return ::testing::AssertionFailure() << width << "x" << height << ": frame " << n << " shows no picture";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    pid_t HostPid() const
+    {
+        DWORD error = 0;
+        const auto connection = zv::devhost::HostConnection::Open(m_devicePath, &error);
+        return connection ? connection->HostPid() : -1;
+    }
+
+    zv::testing::PrivatePipeWire m_desktop;
+    std::unique_ptr<ChildProcess> m_program;
+    HWND m_control = nullptr;
+    std::string m_devicePath;
+    std::string m_node;
+};
+
+// A program that opens the camera late gets the picture from its first frame: while the camera
+// plays, and while it is paused, also at sizes nobody used before.
+TEST_F(CameraConsumersTest, ALateConsumerGetsThePictureFromItsFirstFramePlayingOrPaused)
+{
+    EXPECT_TRUE(FirstFramesShowThePicture(320, 240));
+    EXPECT_TRUE(FirstFramesShowThePicture(640, 480));
+    ASSERT_EQ(SendMessageA(m_control, ExternalControlMessage, ExternalPause, 0), 1);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(FirstFramesShowThePicture(176, 144)) << "paused, round " << round;
+        EXPECT_TRUE(FirstFramesShowThePicture(320, 240)) << "paused, round " << round;
+    }
+    ASSERT_EQ(SendMessageA(m_control, ExternalControlMessage, ExternalPause, 0), 1);
+    EXPECT_TRUE(FirstFramesShowThePicture(160, 120));
+}
+
+// The device host dies, or is ended as a driver update ends it: the program goes on writing to a
+// new host, so a consumer streaming meanwhile gets the picture back, and so do new clients.
+TEST_F(CameraConsumersTest, TheCameraSurvivesItsHost)
+{
+    constexpr int kWidth = 320, kHeight = 240;
+    constexpr std::size_t kFrame = std::size_t{kWidth} * kHeight * 3;
+    zv::testing::BackgroundConsumer consumer = m_desktop.StartConsumer(m_node, Bgr(kWidth, kHeight, 0));
+    ASSERT_TRUE(consumer.WaitForBytes(3 * kFrame, std::chrono::seconds(15))) << consumer.Log();
+    const std::string instance = zv::devhost::FindDeviceByPath(m_devicePath)->instanceId;
+    for (const std::string way : {"killed", "ended"}) {
+        const pid_t host = HostPid();
+        ASSERT_GT(host, 0) << way;
+        if (way == "killed")
+            ASSERT_EQ(0, kill(host, SIGKILL));
+        else
+            ASSERT_TRUE(zv::devhost::StopHost(instance));
+        // Past the bridge's wait for a written picture, so a camera left unfed would show black.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::uint64_t before = consumer.BytesReceived() / kFrame;
+        ASSERT_TRUE(consumer.WaitForBytes((before + 10) * kFrame, std::chrono::seconds(15))) << way << "\n" << consumer.Log();
+        const std::string bytes = consumer.Bytes();
+        const std::size_t last = bytes.size() / kFrame - 1;
+        EXPECT_TRUE(ShowsColourBars(FrameOf(bytes, kWidth, kHeight, last))) << way << ": the consumer's picture did not come back";
+        EXPECT_NE(host, HostPid()) << way;
+        // The node has one format at a time: a new consumer takes the streaming one.
+        EXPECT_TRUE(FirstFramesShowThePicture(kWidth, kHeight)) << way << ": a new consumer";
+    }
+    // A client on our own layer finds the camera fed too.
+    ChildProcess client(VCAM_CLIENT_PATH, {"240", "180"});
+    ASSERT_EQ(client.ReadLine(), "ready");
+    bool bars = false;
+    for (int attempt = 0; attempt < 100 && !bars; ++attempt) {
+        const std::string path = m_machine.Root() + "/own.bin";
+        if (client.Ask("dump " + path) != "dumped 240 180") break;
+        bars = ShowsColourBars(ReadFrameFile(path).bytes);
+    }
+    EXPECT_TRUE(bars) << "a client of our own layer got no picture";
+    EXPECT_EQ(client.Ask("quit", std::chrono::seconds(1)), "");
+    EXPECT_EQ(client.Wait(), 0);
 }
 
 TEST_F(ProgramE2eTest, TheSnapshotRequestStartsShotboxBesideItAndTheCloseEndsBoth)

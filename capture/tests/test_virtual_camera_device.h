@@ -3,6 +3,7 @@
 // rules are plain functions, so tables of cases check them (and later the driver against them).
 #pragma once
 
+#include "capture/FrameSize.h"
 #include "platform/dshow/testing/device_hooks.h"
 #include "platform/win32/device_namespace.h"
 
@@ -103,6 +104,20 @@ public:
         if (!frame.empty())
             std::memcpy(buffer.data(), frame.data() + source.start, std::min<std::size_t>(size, frame.size() - source.start));
         return size;
+    }
+
+    // A client closed: every flag and every stored frame goes, as the device does it. Clients of
+    // `stillPulling` ask for their next frame at once, so a reader of the flags between the two
+    // never sees their sizes out of use.
+    void ClientClosed(std::initializer_list<FrameSize> stillPulling = {})
+    {
+        auto state = Locked();
+        state->flags.fill(0);
+        for (std::vector<BYTE>& frame : state->frames) frame.clear();
+        for (const FrameSize& size : stillPulling) {
+            const PullSource source = FindPullSource(size.width, size.height);
+            if (source.index >= 0) state->flags[static_cast<std::size_t>(source.index)] = 1;
+        }
     }
 
     std::vector<Block> Writes() { return Locked()->writes; }
