@@ -10,6 +10,7 @@
 #include "app/tests/program_process.h"
 #include "capture/FrameCallback.h"
 #include "capture/VideoSlots.h"
+#include "imagelib/PixImage.h"
 #include "platform/dshow/testing/glib_quark_leak.h"
 #include "platform/dshow/testing/media_file.h"
 #include "platform/ks/camera_bridge/camera_bridge.h"
@@ -203,7 +204,11 @@ protected:
         ProgramE2eTest::SetUp();
         ASSERT_TRUE(m_desktop.Start()) << m_desktop.Error();
         for (const auto& [name, value] : m_desktop.Environment()) setenv(name.c_str(), value.c_str(), 1);
-        m_program = m_machine.Start({"/min", "/play"});
+    }
+    // Starts the program and waits until its camera is a node.
+    void StartProgram(const std::vector<std::string>& arguments)
+    {
+        m_program = m_machine.Start(arguments);
         ASSERT_TRUE(m_program->Started());
         m_control = WaitUntilStarted(*m_program);
         ASSERT_TRUE(m_control) << "the program ended at its start";
@@ -239,13 +244,15 @@ protected:
         return std::vector<BYTE>(bytes.begin() + static_cast<std::ptrdiff_t>(n * size),
                                  bytes.begin() + static_cast<std::ptrdiff_t>((n + 1) * size));
     }
-    // Whether a consumer starting now gets the camera's picture in each of its first frames.
-    ::testing::AssertionResult FirstFramesShowThePicture(int width, int height)
+    // Whether a consumer starting now gets the picture in each of its first frames (the camera's
+    // colour bars unless said otherwise).
+    ::testing::AssertionResult FirstFramesShowThePicture(int width, int height,
+                                                         const std::function<bool(const std::vector<BYTE>&)>& shows = ShowsColourBars)
     {
         const auto consumed = m_desktop.Consume(m_node, Bgr(width, height, 3));
         if (!consumed.Success()) return ::testing::AssertionFailure() << consumed.Describe();
         for (std::size_t n = 0; n < 3; ++n) {
-            if (!ShowsColourBars(FrameOf(consumed.bytes, width, height, n)))
+            if (!shows(FrameOf(consumed.bytes, width, height, n)))
                 return ::testing::AssertionFailure() << width << "x" << height << ": frame " << n << " shows no picture";
         }
         return ::testing::AssertionSuccess();
@@ -268,6 +275,7 @@ protected:
 // plays, and while it is paused, also at sizes nobody used before.
 TEST_F(CameraConsumersTest, ALateConsumerGetsThePictureFromItsFirstFramePlayingOrPaused)
 {
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/min", "/play"}));
     EXPECT_TRUE(FirstFramesShowThePicture(320, 240));
     EXPECT_TRUE(FirstFramesShowThePicture(640, 480));
     ASSERT_EQ(SendMessageA(m_control, ExternalControlMessage, ExternalPause, 0), 1);
@@ -279,12 +287,46 @@ TEST_F(CameraConsumersTest, ALateConsumerGetsThePictureFromItsFirstFramePlayingO
     EXPECT_TRUE(FirstFramesShowThePicture(160, 120));
 }
 
+// The picture source: a still picture shown since the start, then Play (which starts the camera);
+// consumers opening at any moment get what is shown, at sizes nobody used before too.
+TEST_F(CameraConsumersTest, ALateConsumerGetsTheStillPictureFromItsFirstFrame)
+{
+    // Magenta-ish over most of the frame, with black where the picture does not fill it.
+    const auto showsPicture = [](const std::vector<BYTE>& bgr) {
+        std::size_t hits = 0;
+        for (std::size_t i = 0; i + 2 < bgr.size(); i += 3)
+            hits += bgr[i] > 130 && bgr[i] < 190 && bgr[i + 1] < 70 && bgr[i + 2] > 170 && bgr[i + 2] < 230;
+        return !bgr.empty() && hits * 3 * 2 > bgr.size();
+    };
+    const std::string picturePath = m_machine.Root() + "/picture.bmp";
+    CPixImage picture(400, 300, 24);
+    for (LONG row = 0; row < 300; ++row) {
+        BYTE* line = picture.GetRowPointer(static_cast<DWORD>(row));
+        for (LONG x = 0; x < 400; ++x) {
+            line[x * 3] = 160;
+            line[x * 3 + 1] = 40;
+            line[x * 3 + 2] = 200;
+        }
+    }
+    ASSERT_TRUE(picture.Save(picturePath.c_str(), 1));
+    const auto params = zv::win32::Key::Create(HKEY_CURRENT_USER, "Software\\Kestrova\\Zelvante\\Params");
+    ASSERT_TRUE(params.SetDword("LastMode", 2));
+    ASSERT_TRUE(params.SetString("LastImage", picturePath));
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/min"}));
+    for (const auto& [width, height] : {std::pair{320, 240}, {176, 144}, {640, 480}})
+        EXPECT_TRUE(FirstFramesShowThePicture(width, height, showsPicture)) << "shown";
+    ASSERT_EQ(SendMessageA(m_control, ExternalControlMessage, ExternalPlay, 0), 1);
+    for (const auto& [width, height] : {std::pair{240, 180}, {320, 240}, {720, 480}, {320, 240}})
+        EXPECT_TRUE(FirstFramesShowThePicture(width, height)) << "played";
+}
+
 // The device host dies, or is ended as a driver update ends it: the program goes on writing to a
 // new host, so a consumer streaming meanwhile gets the picture back, and so do new clients.
 TEST_F(CameraConsumersTest, TheCameraSurvivesItsHost)
 {
     constexpr int kWidth = 320, kHeight = 240;
     constexpr std::size_t kFrame = std::size_t{kWidth} * kHeight * 3;
+    ASSERT_NO_FATAL_FAILURE(StartProgram({"/min", "/play"}));
     zv::testing::BackgroundConsumer consumer = m_desktop.StartConsumer(m_node, Bgr(kWidth, kHeight, 0));
     ASSERT_TRUE(consumer.WaitForBytes(3 * kFrame, std::chrono::seconds(15))) << consumer.Log();
     const std::string instance = zv::devhost::FindDeviceByPath(m_devicePath)->instanceId;
