@@ -115,11 +115,11 @@ void HeldPicture::Watch()
             std::lock_guard lock(m_mutex);
             DeviceFlags now{};
             // An unreadable device (a host starting again) counts as one with no size in use, so
-            // every size is new once it answers.
-            ReadDeviceFlags(now);
+            // every size is new once it answers; with nothing held the device is left alone.
+            if (m_kind != Kind::None) ReadDeviceFlags(now);
             const bool stale = std::chrono::steady_clock::now() - m_lastSent >= kRewriteAfter;
             bool wrote = false;
-            for (int index = 0; index < kDeviceFormats && m_kind != Kind::None; ++index) {
+            for (int index = 0; index < kDeviceFormats; ++index) {
                 if (now[index] == 0 || (last[index] != 0 && !stale)) continue;
                 WriteHeld(index);
                 wrote = true;
