@@ -99,7 +99,11 @@ protected:
         return windows.size() == 1 ? std::optional(windows[0]) : std::nullopt;
     }
 
-    void Minimise() { ASSERT_TRUE(XdoTool("windowminimize " + std::to_string(m_client))); }
+    void Minimise()
+    {
+        m_placed = screen->PlaceOf(m_client);
+        ASSERT_TRUE(XdoTool("windowminimize " + std::to_string(m_client)));
+    }
 
     // Minimised into the tray: hidden, and the item registered (its name in m_item).
     void MinimiseIntoTheTray()
@@ -116,6 +120,10 @@ protected:
         ASSERT_TRUE(Eventually([&] { return m_host->WatcherSaid("registered") > registered; }, {}, kTrayBound))
             << m_host->WatcherOutput();
         m_item = m_host->LastRegistered();
+        // Gone from the desktop, not only iconified: out of the taskbar and Alt+Tab as well.
+        EXPECT_TRUE(Eventually([&] { return screen->WmState(m_client) == WithdrawnState && !screen->ManagerLists(m_client); },
+                               {}, kTrayBound))
+            << "in the tray, the window manager still has the window (WM_STATE " << screen->WmState(m_client) << ")";
     }
 
     GVariant* Call(const char* path, const char* interface, const char* method, GVariant* parameters,
@@ -127,14 +135,20 @@ protected:
         return reply;
     }
 
+    // Shown, managed again, and where it was when it went.
     bool BackOnScreen()
     {
         return Eventually(
             [&] {
                 const auto main = Main();
-                return main && main->visible && !main->iconic && Viewable();
+                return main && main->visible && !main->iconic && Viewable() && screen->WmState(m_client) == NormalState &&
+                       screen->ManagerLists(m_client) && (m_placed.right == 0 || SameRect(screen->PlaceOf(m_client), m_placed));
             },
             {}, kTrayBound);
+    }
+    static bool SameRect(const RECT& a, const RECT& b)
+    {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 
     zv::testing::PrivateSessionBus m_bus;
@@ -143,6 +157,7 @@ protected:
     zv::testing::BackgroundProcess m_windowManager;
     ProgramCopy* m_copy = nullptr;
     Window m_client = 0;
+    RECT m_placed{};  // where the window was before the last minimise
     std::string m_item;
 };
 

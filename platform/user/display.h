@@ -21,7 +21,7 @@ struct TopLevelPlacement {
     HWND hwnd = nullptr;
     RECT rect{};            // on the screen
     bool visible = false;   // shown and not minimised
-    bool minimised = false;
+    bool minimised = false; // shown as an icon; a hidden window is neither, minimised or not
     bool topmost = false;
     bool captioned = false; // WS_CAPTION: the desktop frames it
     bool sizable = false;   // WS_THICKFRAME: the user may resize it

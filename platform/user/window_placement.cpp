@@ -118,8 +118,10 @@ void UpdateDisplay()
             TopLevelPlacement placement;
             placement.hwnd = hwnd;
             placement.rect = record->rect;
-            placement.minimised = (record->style & WS_MINIMIZE) != 0;
-            placement.visible = (record->style & WS_VISIBLE) && !placement.minimised;
+            // A hidden window is gone from the desktop, also from its taskbar, minimised or not.
+            const bool shown = (record->style & WS_VISIBLE) != 0;
+            placement.minimised = shown && (record->style & WS_MINIMIZE) != 0;
+            placement.visible = shown && !placement.minimised;
             placement.topmost = (record->exStyle & WS_EX_TOPMOST) != 0;
             placement.captioned = (record->style & WS_CAPTION) == WS_CAPTION;
             placement.sizable = (record->style & WS_THICKFRAME) != 0;

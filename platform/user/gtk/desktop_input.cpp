@@ -210,6 +210,10 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, DesktopWindow* wi
     if (iconified == window->iconified)
         return FALSE;
     window->iconified = iconified;
+    // A window the program hid is withdrawn: whatever its state says then is no doing of the user's
+    // (taking it as a restore brought a window hidden in the tray straight back).
+    if (event->new_window_state & GDK_WINDOW_STATE_WITHDRAWN)
+        return FALSE;
     const HWND hwnd = window->hwnd;
     // Through ShowWindow, so the program hears WM_SIZE as when it minimises the window itself;
     // nothing is done when the window system's state already agrees (it asked for it).

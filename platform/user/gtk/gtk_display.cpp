@@ -450,12 +450,17 @@ private:
                 gtk_window_unfullscreen(gtkWindow);
             window.fullScreen = fullScreen;
         }
-        // A minimised window stays mapped as far as we are concerned: the desktop shows its icon.
+        // A minimised window stays mapped as far as we are concerned: the desktop shows its icon. A
+        // hidden one is withdrawn, so it leaves the taskbar too.
         const bool shown = placement.visible || placement.minimised;
         if (placement.minimised && !window.iconified)
             gtk_window_iconify(gtkWindow);
-        if (shown && !gtk_widget_get_visible(window.window))
+        if (shown && !gtk_widget_get_visible(window.window)) {
+            // GTK maps a window it once iconified as an icon again, unless told otherwise.
+            if (!placement.minimised)
+                gtk_window_deiconify(gtkWindow);
             gtk_widget_show(window.window);
+        }
         if (!placement.minimised && window.iconified && shown)
             gtk_window_deiconify(gtkWindow);
         if (!shown && gtk_widget_get_visible(window.window))

@@ -5,6 +5,7 @@
 #include "platform/gdi/surface.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -106,6 +107,24 @@ public:
         return window ? PlaceOf(window) : RECT{};
     }
 
+    // The window's WM_STATE as the window manager set it (WithdrawnState, NormalState or
+    // IconicState); WithdrawnState when it has none.
+    long WmState(Window window) const
+    {
+        const std::vector<unsigned long> state = Property(window, "WM_STATE", XInternAtom(m_display, "WM_STATE", False));
+        return state.empty() ? WithdrawnState : static_cast<long>(state[0]);
+    }
+
+    // Whether the window manager lists the window among its clients (_NET_CLIENT_LIST): the windows
+    // of the taskbar, Alt+Tab and pagers.
+    bool ManagerLists(Window window) const
+    {
+        for (const unsigned long client : Property(Root(), "_NET_CLIENT_LIST", XA_WINDOW))
+            if (client == window)
+                return true;
+        return false;
+    }
+
     // What the screen shows in the rectangle, as a 32-bit surface.
     std::unique_ptr<gdi::Surface> Capture(const RECT& area) const
     {
@@ -127,6 +146,26 @@ public:
     }
 
 private:
+    // A property of 32-bit items, as Xlib hands them out (longs).
+    std::vector<unsigned long> Property(Window window, const char* name, Atom type) const
+    {
+        Atom actualType = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> items;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 4096, False, type, &actualType,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.assign(values, values + count);
+        }
+        if (data)
+            XFree(data);
+        return items;
+    }
+
     ::Display* m_display;
 };
 
