@@ -34,6 +34,8 @@ packages=(
   libnotify-dev
   # platform/user/gtk: the screen context reads the X screen (MIT-SHM where offered)
   libxcb1-dev libxcb-shm0-dev
+  # platform/user/gtk: the tray asks whether the screen has an XEmbed tray
+  libx11-dev
   # platform/user/gtk tests: the cursor the X server shows, read through XFixes
   libxfixes-dev
   # tray tests (platform/testing): a private session bus and a StatusNotifierWatcher in python3-gi;

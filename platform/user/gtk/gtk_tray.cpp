@@ -6,6 +6,7 @@
 #include "platform/user/messages.h"
 #include "platform/user/shell_tray.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <libnotify/notify.h>
 
@@ -114,9 +115,23 @@ public:
     }
 
 private:
-    // Null when the desktop's XEmbed tray did not take the icon in time (or there is none).
+    // Whether the screen has an XEmbed system tray: a client owns its manager selection.
+    static bool HasXEmbedTray()
+    {
+        GdkScreen* screen = gdk_screen_get_default();
+        if (!screen || !GDK_IS_X11_SCREEN(screen))
+            return false;
+        Display* display = GDK_SCREEN_XDISPLAY(screen);
+        const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(gdk_x11_screen_get_screen_number(screen));
+        return XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) != None;
+    }
+
+    // Null when the desktop's XEmbed tray did not take the icon in time, or at once when there is
+    // none (the caller, a window's minimise, should not hang for nothing).
     static GtkStatusIcon* AddEmbedded(const TrayIconState& state)
     {
+        if (!OnDisplayThread<bool>(&HasXEmbedTray))
+            return nullptr;
         GtkStatusIcon* icon = OnDisplayThread<GtkStatusIcon*>([state] {
             GtkStatusIcon* made = gtk_status_icon_new();
             Show(made, state);

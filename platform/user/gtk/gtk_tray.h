@@ -14,7 +14,8 @@ namespace zv::user::gtk {
 
 TrayArea& Tray();
 
-// How long NIM_ADD waits for the XEmbed tray to take the icon before it fails.
+// How long NIM_ADD waits for the XEmbed tray to take the icon before it fails (without a tray it
+// fails at once).
 constexpr std::chrono::milliseconds kTrayEmbedWait{1500};
 
 // Waits until the balloons handed to the notification service so far are delivered or dropped.

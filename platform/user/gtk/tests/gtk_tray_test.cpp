@@ -1,6 +1,6 @@
 // The tray on a real X server with a session bus that has no StatusNotifierWatcher: NIM_ADD
 // succeeds exactly when the screen has an XEmbed system tray (Xvfb has none, so there it must
-// fail within its bound), and balloons never hang without a notification service.
+// fail at once), and balloons never hang without a notification service.
 #include "platform/testing/private_session_bus.h"
 #include "platform/testing/scoped_variable.h"
 #include "platform/user/display.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -68,8 +69,13 @@ TEST_F(GtkTrayTest, AddSucceedsExactlyWhenTheDesktopHasATray)
     data.uCallbackMessage = 0x8064;
     std::strcpy(data.szTip, "Zelvante");
 
+    const auto asked = std::chrono::steady_clock::now();
     const bool added = Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
     EXPECT_EQ(added, ScreenHasTray());
+    // Without a tray there is nothing to wait for: a minimise that tries the tray must not hang on it.
+    if (!ScreenHasTray()) {
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, zv::user::gtk::kTrayEmbedWait / 2);
+    }
     EXPECT_EQ(zv::user::ShownTrayIcons().size(), added ? 1u : 0u);
     // What was not added cannot be changed or removed; what was, can.
     std::strcpy(data.szTip, "changed");
