@@ -94,6 +94,37 @@ inline std::optional<RECT> SkinElementPlace(const std::string& name, const char*
     return found;
 }
 
+// A point of the form (in its window) that lies on no element: its bare background.
+inline std::optional<POINT> SkinBackgroundPoint(const char* formName = "Skin Main")
+{
+    pugi::xml_document document;
+    if (!document.load_file(ZV_SKIN_XML))
+        return std::nullopt;
+    const pugi::xml_node form = document.child("skin").find_child_by_attribute("form", "name", formName);
+    int formWidth = 0, formHeight = 0;
+    if (std::sscanf(form.attribute("size").as_string(), "%d %d", &formWidth, &formHeight) != 2)
+        return std::nullopt;
+    std::vector<RECT> elements;
+    const std::function<void(const pugi::xml_node&, int, int)> collect = [&](const pugi::xml_node& parent, int dx, int dy) {
+        for (const pugi::xml_node& element : parent.children()) {
+            int x = 0, y = 0, width = 0, height = 0;
+            if (std::sscanf(element.attribute("rect").as_string(), "%d %d %d %d", &x, &y, &width, &height) != 4)
+                continue;
+            elements.push_back(RECT{dx + x, dy + y, dx + x + width, dy + y + height});
+            collect(element, dx + x, dy + y);
+        }
+    };
+    collect(form, 0, 0);
+    for (int y = 8; y < formHeight - 8; y += 8) {
+        for (int x = 8; x < formWidth - 8; x += 8) {
+            const auto covers = [&](const RECT& r) { return x >= r.left - 4 && x < r.right + 4 && y >= r.top - 4 && y < r.bottom + 4; };
+            if (std::none_of(elements.begin(), elements.end(), covers))
+                return POINT{x, y};
+        }
+    }
+    return std::nullopt;
+}
+
 inline RECT Offset(const RECT& area, const RECT& window)
 {
     return RECT{area.left + window.left, area.top + window.top, area.right + window.left, area.bottom + window.top};

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/tests/program_screen_fixture.h" // Xlib last: its macros would spoil our headers
+#include "app/tests/window_manager_screen.h"
 
 namespace zv::app::testing {
 namespace {
@@ -65,28 +66,10 @@ protected:
         ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed";
         m_client = MainXWindows(*screen).at(0);
 
-        zv::testing::EnvironmentVariables environment = m_bus.ClientEnvironment();
-        environment["XDG_CONFIG_HOME"] = m_bus.Folder() + "/config";
-        environment["XDG_CACHE_HOME"] = m_bus.Folder() + "/cache";
-        environment["XDG_DATA_HOME"] = m_bus.Folder() + "/data";
-        ASSERT_TRUE(m_windowManager.Start({"openbox"}, environment, m_bus.Folder() + "/openbox.log"))
-            << m_windowManager.Output();
+        ASSERT_TRUE(m_windowManager.Start(m_bus.ClientEnvironment(), m_bus.Folder())) << m_windowManager.Output();
         // Ready once it manages the main window: framed, so no longer a child of the root.
-        ASSERT_TRUE(Eventually([&] { return Parent(m_client) != screen->Root() && Viewable(); }, {}, kTrayBound))
+        ASSERT_TRUE(Eventually([&] { return ParentOf(*screen, m_client) != screen->Root() && Viewable(); }, {}, kTrayBound))
             << m_windowManager.Output();
-    }
-
-    Window Parent(Window window) const
-    {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(screen->Get(), window, &root, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        return parent;
     }
 
     bool Viewable() const { return screen->PlaceOf(m_client).right != 0; }
@@ -154,7 +137,7 @@ protected:
     zv::testing::PrivateSessionBus m_bus;
     std::optional<zv::testing::ScopedVariable> m_busAddress;
     std::unique_ptr<zv::testing::StatusNotifierHost> m_host;
-    zv::testing::BackgroundProcess m_windowManager;
+    OpenboxOnScreen m_windowManager;
     ProgramCopy* m_copy = nullptr;
     Window m_client = 0;
     RECT m_placed{};  // where the window was before the last minimise

@@ -451,7 +451,11 @@ void SkinForm::OnButtonDown(POINT point)
     HideTooltip();
     KillTimer(m_window, kTooltipTimer);
     const int index = HitTest(point, true);
-    if (index < 0 || !Node(index).enabled)
+    if (index < 0) {
+        MoveWindowFrom(point);
+        return;
+    }
+    if (!Node(index).enabled)
         return;
     m_pressed = index;
     m_hot = index;
@@ -470,6 +474,18 @@ void SkinForm::OnButtonDown(POINT point)
         }
     }
     Refresh(index);
+}
+
+void SkinForm::MoveWindowFrom(POINT point)
+{
+    // A skinned window has no caption: its background is where it is taken to move it, as a
+    // caption would be.
+    const HWND top = GetAncestor(m_window, GA_ROOT);
+    POINT screen = point;
+    ClientToScreen(m_window, &screen);
+    ReleaseCapture();
+    SendMessageA(top, WM_NCLBUTTONDOWN, HTCAPTION,
+                 MAKELPARAM(static_cast<unsigned>(screen.x), static_cast<unsigned>(screen.y)));
 }
 
 void SkinForm::OnButtonUp(POINT point)

@@ -102,6 +102,8 @@ private:
     void OnWheel(POINT screenPoint, int delta);
     void OnTimer(UINT_PTR id);
     void DragSlider(int index, POINT point);
+    // A press on no element moves the form's top-level window.
+    void MoveWindowFrom(POINT point);
     void FireClick(int index);
     void FireScroll(int index);
     void HideTooltip();

@@ -85,6 +85,10 @@ public:
     virtual void ShowCursorShape(HCURSOR cursor) = 0;
     // Shows a modal common dialog and waits for the user's answer.
     virtual bool AskCommonDialog(CommonDialogRequest& request) = 0;
+    // Hands the move of a top-level window, pressed at `screenPoint` with the left button held, to
+    // the desktop (its window manager moves the window, as its caption drag does). Returns at
+    // once; false where the display moves nothing itself and the caller follows the pointer.
+    virtual bool BeginDesktopMove(HWND, POINT) { return false; }
     // Whether message boxes go to AskMessageBox; otherwise the scripted responder answers them.
     virtual bool ShowsMessageBoxes() const { return false; }
     // Shows a modal message box and waits for the user's answer (IDOK, IDYES, ...).

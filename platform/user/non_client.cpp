@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi_shapes.h"
 #include "platform/gdi/gdi_text.h"
 #include "platform/user/control_look.h"
+#include "platform/user/display.h"
 #include "platform/user/input.h"
 #include "platform/user/menu.h"
 #include "platform/user/scroll_bars.h"
@@ -426,7 +427,11 @@ LRESULT SystemCommand(HWND hwnd, WPARAM command, LPARAM lParam)
         POINT start{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if ((command & 0x000F) != HTCAPTION)
             GetCursorPos(&start);
-        if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZE))
+        const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
+        if (style & WS_MAXIMIZE)
+            return 0;
+        // A top-level window moves as the desktop moves its windows, where it has a window manager.
+        if ((style & WS_CHILD) || !Display().BeginDesktopMove(hwnd, start))
             MoveWithPointer(hwnd, start);
         return 0;
     }

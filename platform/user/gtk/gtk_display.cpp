@@ -237,6 +237,19 @@ public:
         return answer->Await(&request) != 0;
     }
 
+    bool BeginDesktopMove(HWND hwnd, POINT screenPoint) override
+    {
+        OnDisplayThread([this, hwnd, screenPoint] {
+            const auto window = m_windows.find(hwnd);
+            if (window == m_windows.end() || !window->second || !gtk_widget_get_visible(window->second->window))
+                return;
+            // The window manager's own move (its _NET_WM_MOVERESIZE), or GDK's where there is none.
+            gtk_window_begin_move_drag(GTK_WINDOW(window->second->window), 1, screenPoint.x, screenPoint.y,
+                                       GDK_CURRENT_TIME);
+        });
+        return true;
+    }
+
     bool ShowsMessageBoxes() const override { return true; }
 
     int AskMessageBox(const MessageBoxRequest& box) override
