@@ -567,7 +567,11 @@ void SkinForm::OnTimer(UINT_PTR id)
     RECT windowRect;
     GetCursorPos(&cursor);
     GetWindowRect(m_window, &windowRect);
-    if (m_pressed >= 0 || Inside(windowRect, cursor))
+    // A window minimised or hidden from under the pointer (its own minimise button) is left too,
+    // though the pointer was last seen inside it.
+    const HWND top = GetAncestor(m_window, GA_ROOT);
+    const bool onScreen = IsWindowVisible(top) && !IsIconic(top);
+    if (m_pressed >= 0 || (onScreen && Inside(windowRect, cursor)))
         return;
     KillTimer(m_window, kLeaveTimer);
     KillTimer(m_window, kTooltipTimer);

@@ -167,6 +167,32 @@ TEST_F(SkinInputTest, TooltipsShowAfterRestingAndNotWhenEmpty)
     user::VirtualClock::Uninstall();
 }
 
+// A button that minimises or hides its window looks normal again when the window comes back, though
+// the pointer never moved off it.
+TEST_F(SkinInputTest, AButtonLeftByItsWindowLooksNormalWhenItComesBack)
+{
+    user::VirtualClock::Install();
+    const COLORREF normal = RGB(0x40, 0x40, 0x40), hover = RGB(0x60, 0x60, 0x60);
+    for (const int gone : {SW_MINIMIZE, SW_HIDE}) {
+        HWND window = NewWindow();
+        RecordingSink sink;
+        ISkinEngine* engine = NewControl(window, &sink);
+        ASSERT_EQ(engine->LoadSkin(Wide(skinPath).c_str()), S_OK);
+        ASSERT_EQ(engine->ApplyForm(window, u"Skin Main"), S_OK);
+        MoveTo(window, 20, 20);
+        ASSERT_EQ(FormPixel(window, 12, 12), hover);
+        ShowWindow(window, gone);
+        user::VirtualClock::Advance(500);
+        Pump();
+        ShowWindow(window, SW_RESTORE);
+        Pump();
+        EXPECT_EQ(FormPixel(window, 12, 12), normal) << (gone == SW_HIDE ? "hidden" : "minimised");
+        engine->Release();
+        DestroyWindow(window);
+    }
+    user::VirtualClock::Uninstall();
+}
+
 TEST_F(SkinInputTest, TheWheelMovesASliderAndFiresScroll)
 {
     HWND window = NewWindow();
