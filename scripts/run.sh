@@ -3,7 +3,8 @@
 #
 # The program keeps its machine (registry, installed virtual camera, Windows folders) in ZV_ROOT,
 # by default ~/.local/share/zelvante. Without a camera it runs on the built-in test camera; without
-# a display, on a virtual one (Xvfb), where nobody sees it: it then runs until it is stopped.
+# a display, on a virtual one (Xvfb), where nobody sees it: it then runs until it is stopped. On a
+# Wayland session without Xwayland it says that it needs an X server and ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,11 @@ fi
 
 echo "Machine folder (ZV_ROOT): ${ZV_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/zelvante}"
 echo "Other programs find the virtual camera as \"Zelvante Capture\", a PipeWire camera (V4L2-only programs through pw-v4l2)."
+if [ -z "${DISPLAY:-}" ] && [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Zelvante shows its windows through an X server, and this Wayland session has none: start Xwayland" \
+       "(most desktops run it; sway needs 'xwayland enable'), then run this again." >&2
+  exit 1
+fi
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: Zelvante runs on a virtual X display (Xvfb) that nobody sees; stop it with Ctrl+C."
   exec xvfb-run -a -s "-screen 0 1280x1024x24" env ZV_DISPLAY=gtk "$program" "$@"

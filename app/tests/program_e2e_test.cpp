@@ -195,6 +195,20 @@ TEST_F(ProgramE2eTest, AfterTheFirstStartOtherProgramsFindTheCameraInPipeWire)
     zv::devhost::StopCameraBridge();
 }
 
+// On a desktop without an X server (a Wayland session without Xwayland) the program says so and ends,
+// rather than run with windows nobody sees, which every later start would hand over to.
+TEST_F(ProgramE2eTest, WithoutAnXServerItSaysSoAndEnds)
+{
+    zv::testing::EnvironmentVariables environment = zv::testing::CurrentEnvironment();
+    environment.erase("DISPLAY");
+    environment.erase("ZV_DISPLAY");
+    environment["WAYLAND_DISPLAY"] = "wayland-of-nobody";
+    const zv::testing::RunResult run = zv::testing::RunProcess({m_machine.Program()}, environment, std::chrono::seconds(60));
+    EXPECT_EQ(run.status.code, 1) << run.Describe();
+    EXPECT_NE(run.errors.find("X server"), std::string::npos) << run.errors;
+    EXPECT_TRUE(MainWindows().empty());
+}
+
 // The program playing on a private PipeWire, its camera published as a node, for tests of what
 // other programs get from it.
 class CameraConsumersTest : public ProgramE2eTest {

@@ -23,7 +23,16 @@ DisplayBackend& ChooseDisplay()
     if (chosen == "gtk") {
         if (DisplayBackend* display = gtk::OpenDisplay())
             return *display;
-        std::fprintf(stderr, "The desktop cannot be reached; windows go to the headless display\n");
+        // Windows nobody sees would leave a program nobody can reach running, and every later
+        // start would hand over to it: the program ends and says why.
+        const char* x11 = std::getenv("DISPLAY");
+        if (!x11 || !*x11)
+            std::fprintf(stderr, "This program shows its windows through an X server, and this desktop has none "
+                                 "(on a Wayland desktop, Xwayland): start one, or set DISPLAY, and try again.\n");
+        else
+            std::fprintf(stderr, "The X display \"%s\" cannot be opened: this program cannot show its windows.\n", x11);
+        std::fflush(stderr);
+        std::_Exit(1);
     } else if (chosen != "headless") {
         std::fprintf(stderr, "ZV_DISPLAY=%s is not a display (headless or gtk); using the headless display\n",
                      chosen.c_str());
