@@ -9,7 +9,9 @@
 #include "platform/browser/web_browser_control.h"
 #include "platform/user/gtk/tests/gtk_desktop_fixture.h"
 #include "platform/user/ip_address.h"
+#include "platform/testing/test_process.h"
 #include "platform/win32/com.h"
+#include "platform/win32/testing/temp_zv_root.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,12 @@
 #include <thread>
 
 #include "app/tests/main_window_screen.h" // Xlib last: its macros would spoil our headers
+#include "app/tests/window_manager_screen.h"
 
 namespace {
 
 using zv::app::testing::KeepPicture;
+using zv::app::testing::OpenboxOnScreen;
 using zv::user::gtk::test::Eventually;
 using zv::user::gtk::test::XdoTool;
 using zv::user::gtk::test::XScreen;
@@ -231,6 +235,43 @@ TEST_F(LoginPromptGuiTest, APasswordTypedIntoTheLoginDialogEndsItWithOk)
     EXPECT_EQ(dialog.m_strLoginName, "anna");
     EXPECT_EQ(dialog.m_strPassword, "pa ss");
     EXPECT_EQ(dialog.m_nRememberName, 1);
+}
+
+// Under a window manager a captioned dialog shows one title bar, its own: the manager frames it
+// without a title bar of its own (kept as zelvante-login-managed.png).
+TEST_F(LoginPromptGuiTest, UnderAWindowManagerTheDialogHasOneTitleBar)
+{
+    zv::win32::testing::TempZvRoot folder;
+    OpenboxOnScreen windowManager;
+    CDlgHostLogin dialog;
+    std::string failure;
+    std::vector<unsigned long> extents;
+    std::thread user([&] {
+        ShownDialog shown(m_screen, "Zelvante Login");
+        if (!shown.Appeared()) {
+            failure = "the login dialog never appeared";
+            return;
+        }
+        // The manager takes over the windows that are up when it starts, as it does at a login.
+        Window client = 0;
+        if (!windowManager.Start(zv::testing::CleanEnvironment(), folder.Path() + "/openbox"))
+            failure = "openbox did not start";
+        else if (!Eventually([&] {
+                     client = m_screen.ManagedNamed("Zelvante Login");
+                     return client && (extents = m_screen.FrameExtents(client)).size() == 4;
+                 }, {}, std::chrono::seconds(20)))
+            failure = "the window manager never framed the login dialog";
+        else
+            KeepPicture(m_screen, m_screen.PlaceOf(client), "zelvante-login-managed.png");
+        shown.Cancel();
+    });
+    const INT_PTR result = dialog.DoModal();
+    user.join();
+    windowManager.Stop();
+    ASSERT_EQ(failure, "") << windowManager.Output();
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(extents.size(), 4u);
+    EXPECT_EQ(extents[2], 0u) << "the window manager put a title bar of its own over the dialog's";
 }
 
 } // namespace

@@ -403,8 +403,10 @@ private:
         const bool first = !window.placed;
         if (first || was.caption != placement.caption)
             gtk_window_set_title(gtkWindow, placement.caption.c_str());
-        if (first || was.captioned != placement.captioned)
-            gtk_window_set_decorated(gtkWindow, placement.captioned);
+        // We draw every window's frame and caption ourselves (its title, boxes and drag, which
+        // is the desktop's own move): the desktop's decoration would be a second title bar.
+        if (first)
+            gtk_window_set_decorated(gtkWindow, FALSE);
         if (first || was.topmost != placement.topmost)
             gtk_window_set_keep_above(gtkWindow, placement.topmost);
         if (first || was.owner != placement.owner) {

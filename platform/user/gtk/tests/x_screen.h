@@ -125,6 +125,27 @@ public:
         return false;
     }
 
+    // The window manager's client titled `title` (it lists its clients in _NET_CLIENT_LIST), or 0.
+    Window ManagedNamed(const std::string& title) const
+    {
+        for (const unsigned long client : Property(Root(), "_NET_CLIENT_LIST", XA_WINDOW)) {
+            char* name = nullptr;
+            const bool named = XFetchName(m_display, client, &name) && name && title == name;
+            if (name)
+                XFree(name);
+            if (named)
+                return client;
+        }
+        return 0;
+    }
+
+    // What the window manager's frame adds on each side (_NET_FRAME_EXTENTS: left, right, top,
+    // bottom); empty while it has not framed the window.
+    std::vector<unsigned long> FrameExtents(Window window) const
+    {
+        return Property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    }
+
     // What the screen shows in the rectangle, as a 32-bit surface.
     std::unique_ptr<gdi::Surface> Capture(const RECT& area) const
     {
