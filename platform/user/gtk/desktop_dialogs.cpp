@@ -167,11 +167,25 @@ GtkWidget* ColourChooser(GtkWindow* parent, const CommonDialogRequest& request)
     GtkWidget* dialog = gtk_color_chooser_dialog_new(request.title.c_str(), parent);
     GtkColorChooser* chooser = GTK_COLOR_CHOOSER(dialog);
     gtk_color_chooser_set_use_alpha(chooser, FALSE);
-    // The caller's custom colours, offered beside the desktop's palette.
+    // A palette given to GTK replaces its own, so the basic colours come first: hues, their darker
+    // shades, then greys.
+    static constexpr COLORREF kBasic[] = {
+        RGB(255, 0, 0),   RGB(255, 128, 0), RGB(255, 255, 0), RGB(0, 192, 0),     RGB(0, 255, 255),   RGB(0, 0, 255),
+        RGB(128, 0, 255), RGB(255, 0, 255), RGB(128, 0, 0),   RGB(128, 64, 0),    RGB(128, 128, 0),   RGB(0, 96, 0),
+        RGB(0, 128, 128), RGB(0, 0, 128),   RGB(64, 0, 128),  RGB(128, 0, 128),   RGB(0, 0, 0),       RGB(64, 64, 64),
+        RGB(96, 96, 96),  RGB(128, 128, 128), RGB(160, 160, 160), RGB(192, 192, 192), RGB(224, 224, 224), RGB(255, 255, 255),
+    };
+    std::vector<GdkRGBA> basic;
+    for (COLORREF colour : kBasic)
+        basic.push_back(RgbaOf(colour));
+    gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, 8, static_cast<gint>(basic.size()), basic.data());
+    // The caller's custom colours beside them, unless they are all still the untouched white.
     std::vector<GdkRGBA> custom;
     for (COLORREF colour : request.customColours)
         custom.push_back(RgbaOf(colour));
-    if (!custom.empty())
+    const bool untouched = std::all_of(request.customColours.begin(), request.customColours.end(),
+                                       [](COLORREF colour) { return (colour & 0x00FFFFFF) == RGB(255, 255, 255); });
+    if (!custom.empty() && !untouched)
         gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, 8, static_cast<gint>(custom.size()),
                                       custom.data());
     const GdkRGBA initial = RgbaOf(request.colour);

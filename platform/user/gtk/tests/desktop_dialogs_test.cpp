@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +173,66 @@ TEST_F(DesktopDialogsTest, TheColourChooserCancelledLeavesTheCallersColours)
         EXPECT_EQ(cc.rgbResult, RGB(0x12, 0x9A, 0xCD));
         EXPECT_EQ(custom[0], RGB(0x80, 0x10, 0x90));
     }
+}
+
+// The hues of a picture: how many of twelve hue ranges hold a good number of strongly coloured
+// pixels.
+int HuesShown(const zv::gdi::Surface& picture)
+{
+    int counts[12] = {};
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const COLORREF c = picture.GetPixel(x, y);
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            const int high = std::max({r, g, b}), low = std::min({r, g, b});
+            if (high - low < 96)
+                continue;
+            double hue = 0;
+            if (high == r)
+                hue = std::fmod(double(g - b) / (high - low) + 6, 6);
+            else if (high == g)
+                hue = double(b - r) / (high - low) + 2;
+            else
+                hue = double(r - g) / (high - low) + 4;
+            ++counts[std::min(11, int(hue * 2))];
+        }
+    }
+    return int(std::count_if(std::begin(counts), std::end(counts), [](int n) { return n >= 40; }));
+}
+
+// A caller whose custom colours are still the untouched white (as they start) gets basic colours
+// to pick from all the same.
+TEST_F(DesktopDialogsTest, TheColourChooserOffersBasicColoursBesideUntouchedCustomOnes)
+{
+    COLORREF custom[16];
+    std::fill(std::begin(custom), std::end(custom), RGB(255, 255, 255));
+    CHOOSECOLORA cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = m_owner;
+    cc.rgbResult = RGB(0x80, 0x80, 0x80);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT;
+    int hues = 0;
+    auto answering = std::async(std::launch::async, [&] {
+        XScreen x;
+        Window dialog = 0;
+        RECT place{};
+        if (!Eventually([&] { return (dialog = x.FindNamed("Color")) != 0 && (place = x.PlaceOf(dialog)).right != 0; }))
+            return false;
+        // Drawn once the hues show; a fault shows none however long it waits.
+        std::unique_ptr<zv::gdi::Surface> shot;
+        Eventually([&] {
+            shot = x.Capture(place);
+            return shot && (hues = HuesShown(*shot)) >= 6;
+        }, {}, std::chrono::seconds(5));
+        if (const char* folder = std::getenv("ZV_TEST_PICTURES"); shot && folder && *folder)
+            zv::user::testing::WriteBmp(*shot, (fs::path(folder) / "desktop_dialogs_colour_basic.bmp").string());
+        return XdoTool("mousemove " + std::to_string((place.left + place.right) / 2) + " " +
+                       std::to_string((place.top + place.bottom) / 2) + " key Escape");
+    });
+    EXPECT_EQ(ChooseColorA(&cc), FALSE);
+    EXPECT_TRUE(answering.get()) << "the colour chooser did not show or take the key";
+    EXPECT_GE(hues, 6) << "the chooser shows no basic colours";
 }
 
 TEST_F(DesktopDialogsTest, TheFontChooserCancelledLeavesTheLogFont)
