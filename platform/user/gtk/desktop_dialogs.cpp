@@ -76,8 +76,12 @@ void AddFilters(GtkFileChooser* chooser, OpenChooser& open)
 // Where the chooser starts: a folder, or a file in its folder.
 void StartAt(GtkFileChooser* chooser, const CommonDialogRequest& request, GtkFileChooserAction action)
 {
-    if (request.initialPath.empty())
+    // Nothing given: the user's home folder, as the desktop is a file browser's top, rather than
+    // GTK's list of recent files, where a folder chooser has nothing to choose.
+    if (request.initialPath.empty()) {
+        gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
         return;
+    }
     const fs::path initial(request.initialPath);
     std::error_code error;
     if (fs::is_directory(initial, error)) {

@@ -2,6 +2,7 @@
 // xdotool as a person would while the program's thread waits in them.
 #include "platform/user/common_dialogs.h"
 #include "platform/user/display.h"
+#include "platform/user/folder_browser.h"
 #include "platform/user/message_box.h"
 #include "platform/user/testing/screenshots.h"
 #include "platform/user/tests/window_system_support.h"
@@ -233,6 +234,40 @@ TEST_F(DesktopDialogsTest, TheColourChooserOffersBasicColoursBesideUntouchedCust
     EXPECT_EQ(ChooseColorA(&cc), FALSE);
     EXPECT_TRUE(answering.get()) << "the colour chooser did not show or take the key";
     EXPECT_GE(hues, 6) << "the chooser shows no basic colours";
+}
+
+int CALLBACK SelectAtStart(HWND window, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED && data)
+        SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+    return 0;
+}
+
+// The folder browser opens at the folder its caller selects at the start, or at the home folder
+// when it selects none (not at an empty list of recent files), and Enter chooses the folder shown.
+TEST_F(DesktopDialogsTest, TheFolderBrowserOpensAtAFolderThatEnterChooses)
+{
+    const fs::path remembered = m_folder / "remembered folder";
+    fs::create_directories(remembered);
+    for (const fs::path& selected : {remembered, fs::path()}) {
+        SCOPED_TRACE(selected.empty() ? "nothing selected" : "a folder selected");
+        char name[MAX_PATH] = {};
+        const std::string selection = selected.string();
+        BROWSEINFOA info{};
+        info.hwndOwner = m_owner;
+        info.pszDisplayName = name;
+        info.lpszTitle = "Select a folder";
+        info.ulFlags = BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
+        info.lpfn = &SelectAtStart;
+        info.lParam = selected.empty() ? 0 : reinterpret_cast<LPARAM>(selection.c_str());
+        PIDLIST_ABSOLUTE chosen = WhileAnswered("Select a folder", "key Return", "desktop_dialogs_folder",
+                                                [&] { return SHBrowseForFolderA(&info); });
+        ASSERT_NE(chosen, nullptr) << "Enter chose nothing";
+        char folder[MAX_PATH] = {};
+        EXPECT_TRUE(SHGetPathFromIDListA(chosen, folder));
+        ILFree(chosen);
+        EXPECT_EQ(fs::path(folder), selected.empty() ? fs::path(std::getenv("HOME")) : selected);
+    }
 }
 
 TEST_F(DesktopDialogsTest, TheFontChooserCancelledLeavesTheLogFont)
