@@ -1,39 +1,33 @@
-// The output formats of the virtual camera: ten picture sizes (FormatSizes.h), 24-bit bottom-up
-// RGB, their images and the header of every block written to the device.
+// The output formats of the virtual camera: the channel's picture sizes
+// (platform/ks/camera_channel_formats.h) under the frame road's names, 24-bit bottom-up RGB, and
+// their images. Blocks written to the device start with the channel's FrameWriteHeader.
 #pragma once
 
-#include "capture/FormatSizes.h"
 #include "capture/FrameSize.h"
 #include "imagelib/PixImage.h"
+#include "platform/ks/camera_channel_formats.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+
+constexpr int kFormatCount = static_cast<int>(kCameraFormatCount);
+
+constexpr std::array<FrameSize, kFormatCount> g_FormatSizes = [] {
+    std::array<FrameSize, kFormatCount> sizes{};
+    for (int i = 0; i < kFormatCount; ++i)
+        sizes[i] = {static_cast<std::int32_t>(kCameraFormatSizes[i].width),
+                    static_cast<std::int32_t>(kCameraFormatSizes[i].height)};
+    return sizes;
+}();
+
+constexpr std::array<std::uint32_t, kFormatCount> g_nFormatBytes = [] {
+    std::array<std::uint32_t, kFormatCount> bytes{};
+    for (int i = 0; i < kFormatCount; ++i) bytes[i] = kCameraFormatSizes[i].FrameBytes();
+    return bytes;
+}();
 
 // The peer picture is the size of format 4.
 constexpr int kPeerFormat = 4;
-
-// The header of every block written to the device, little-endian and unpadded on the wire. It is
-// written over the first five bytes of the block it starts.
-struct FrameWriteHeader {
-    static constexpr std::size_t kBytes = 5;
-
-    BYTE index;          // output-format index
-    std::int32_t offset; // where the block starts inside the format's frame
-
-    void WriteTo(BYTE* at) const
-    {
-        const auto value = static_cast<std::uint32_t>(offset);
-        at[0] = index;
-        for (int i = 0; i < 4; ++i) at[1 + i] = static_cast<BYTE>(value >> (8 * i));
-    }
-    static FrameWriteHeader ReadFrom(const BYTE* at)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(at[1 + i]) << (8 * i);
-        return {at[0], static_cast<std::int32_t>(value)};
-    }
-};
 
 // Image i holds the last frame scaled to format i. Created by CreateFormatImages and kept for the
 // life of the process; written by one road at a time (the streaming thread while a live source

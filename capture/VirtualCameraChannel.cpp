@@ -54,7 +54,7 @@ bool ChooseCaptureSize(FrameSize& out)
 {
     ReadDriverFormatFlags();
     out = {0, 0};
-    for (int i = 7; i >= 0; --i) {
+    for (int i = static_cast<int>(kDriverFormatCount) - 1; i >= 0; --i) {
         if (g_bFormatInUse[i].load(std::memory_order_relaxed) != 0) {
             out = g_FormatSizes[i];
             return true;

@@ -35,8 +35,8 @@ HANDLE OpenVirtualCameraDevice();
 // empty one sets every flag to 0xFF (everything counts as in use) and gives false.
 bool ReadDriverFormatFlags();
 
-// Reads the flags, then gives the size of the largest in-use format among 7 down to 0; false and
-// 0 x 0 when none of them is in use.
+// Reads the flags, then gives the size of the largest in-use format among those the driver serves;
+// false and 0 x 0 when none of them is in use.
 bool ChooseCaptureSize(FrameSize& out);
 
 // Stores the preferred capture size (320 x 240 unless ChooseCaptureSize finds one) in

@@ -48,7 +48,7 @@ void DetachDeviceFromFrameStore()
 bool FindStoredFormat(ULONG width, ULONG height, ULONG* format, ULONG* start)
 {
     for (ULONG index = 0; index < kStoredFormats; ++index) {
-        if (kStoredFormatSizes[index].width == width && kStoredFormatSizes[index].height == height) {
+        if (kCameraFormatSizes[index].width == width && kCameraFormatSizes[index].height == height) {
             *format = index;
             *start = 0;
             return true;
@@ -56,7 +56,7 @@ bool FindStoredFormat(ULONG width, ULONG height, ULONG* format, ULONG* start)
     }
     // Of the formats of this width, the tallest; the table lists heights in rising order.
     for (ULONG index = kStoredFormats; index-- > 0;) {
-        const StoredFormat& stored = kStoredFormatSizes[index];
+        const CameraFormatSize& stored = kCameraFormatSizes[index];
         if (stored.width == width) {
             if (height >= stored.height) {
                 return false;
@@ -71,7 +71,7 @@ bool FindStoredFormat(ULONG width, ULONG height, ULONG* format, ULONG* start)
 
 void CopyStoredFrame(ULONG format, ULONG start, UCHAR* destination, ULONG bytes)
 {
-    const ULONG available = kStoredFormatSizes[format].bytes - start;
+    const ULONG available = kCameraFormatSizes[format].FrameBytes() - start;
     KIRQL irql = KfAcquireSpinLock(&g_frameStore.lock);
     g_frameStore.FormatInUseFlags[format] = 1;
     const ULONG copied = bytes < available ? bytes : available;
@@ -83,17 +83,17 @@ void CopyStoredFrame(ULONG format, ULONG start, UCHAR* destination, ULONG bytes)
 
 void StoreFrameBlock(const UCHAR* block, ULONG length)
 {
-    if (length < kFrameWriteHeaderBytes) {
+    if (length < FrameWriteHeader::kBytes) {
         return;
     }
-    // The block lies in memory its writer still maps: each header field is read exactly once.
-    const ULONG format = block[0];
+    // The block lies in memory its writer still maps: its header is read exactly once.
+    const FrameWriteHeader header = FrameWriteHeader::ReadFrom(block);
+    const ULONG format = header.index;
     if (format >= kStoredFormats) {
         return;
     }
-    const ULONG frameBytes = kStoredFormatSizes[format].bytes;
-    LONG offset;
-    RtlCopyMemory(&offset, block + 1, sizeof offset);
+    const ULONG frameBytes = kCameraFormatSizes[format].FrameBytes();
+    const LONG offset = header.offset;
     // Tested before any allocation: a block that cannot land leaves no frame behind.
     if (!BlockFits(offset, length, frameBytes)) {
         return;

@@ -2,22 +2,11 @@
 // stored output size and the flags that tell the main program which sizes are in use.
 #pragma once
 
+#include "platform/ks/camera_channel_formats.h"
 #include "platform/ks/kernel.h"
 
-constexpr ULONG kStoredFormats = 8;
-
-struct StoredFormat {
-    ULONG width;
-    ULONG height;
-    ULONG bytes;  // width x height x 3: RGB24 rows, bottom-up, no padding
-};
-inline constexpr StoredFormat kStoredFormatSizes[kStoredFormats] = {
-    {160, 120, 57600},   {176, 144, 76032},   {240, 176, 126720}, {240, 180, 129600},
-    {320, 240, 230400},  {352, 288, 304128},  {640, 480, 921600}, {720, 480, 1036800},
-};
-
-// A written block starts with this header: format index, then a little-endian signed offset.
-constexpr ULONG kFrameWriteHeaderBytes = 5;
+// The store keeps the formats the driver serves: kCameraFormatSizes[0 .. kStoredFormats - 1].
+constexpr ULONG kStoredFormats = kDriverFormatCount;
 
 struct FrameStore {
     KSPIN_LOCK lock;  // flags, buffer pointers and contents, on every path and for every device

@@ -27,7 +27,7 @@ NTSTATUS CompleteWithLength(IRP* irp, ULONG length)
 NTSTATUS DispatchFrameWrite(DEVICE_OBJECT* deviceObject, IRP* irp)
 {
     const ULONG length = IoGetCurrentIrpStackLocation(irp)->Parameters.Write.Length;
-    if (length >= kFrameWriteHeaderBytes) {
+    if (length >= FrameWriteHeader::kBytes) {
         if (const UCHAR* block = MappedBuffer(deviceObject, irp, length)) {
             StoreFrameBlock(block, length);
         }

@@ -7,6 +7,7 @@
 // intervals. Only the steady state counts: a warm-up second passes before the window opens.
 #include "bench/camera_bridge/published_camera.h"
 #include "bench/process_counters.h"
+#include "platform/ks/camera_channel_formats.h"
 #include "platform/ks/devhost/host_connection.h"
 
 #include <time.h>
@@ -33,9 +34,9 @@ using zv::bench::ProcessCpuNs;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t kWidth = 640, kHeight = 480;
-constexpr std::size_t kFrameBytes = kWidth * 3 * kHeight;
 constexpr unsigned char kFormatIndex = 6;  // 640x480
+constexpr std::uint32_t kWidth = kCameraFormatSizes[kFormatIndex].width, kHeight = kCameraFormatSizes[kFormatIndex].height;
+constexpr std::size_t kFrameBytes = kCameraFormatSizes[kFormatIndex].FrameBytes();
 constexpr auto kInterval = std::chrono::nanoseconds(33'333'333);
 constexpr auto kWarmUp = 1s;
 constexpr auto kWindow = 4s;
@@ -52,8 +53,7 @@ void Number(std::vector<unsigned char>& block, std::uint32_t number)
             std::memset(line + std::size_t(bit) * kBlockWidth * 3, value, kBlockWidth * 3);
         }
     }
-    block[0] = kFormatIndex;
-    std::memset(block.data() + 1, 0, 4);
+    FrameWriteHeader{kFormatIndex, 0}.WriteTo(block.data());
 }
 
 struct Format {

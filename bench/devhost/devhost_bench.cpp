@@ -8,6 +8,7 @@
 // that starting the pins, first page faults of the buffers and the first frames stay outside it.
 // The plain copy of one frame's bytes is the reference, hot and after a frame's time of idleness.
 #include "bench/process_counters.h"
+#include "platform/ks/camera_channel_formats.h"
 #include "platform/ks/devhost/device_records.h"
 #include "platform/ks/devhost/host_connection.h"
 #include "platform/win32/testing/temp_zv_root.h"
@@ -36,10 +37,10 @@ using zv::bench::ProcessCpuNs;
 using namespace zv::devhost;
 using Clock = std::chrono::steady_clock;
 
-constexpr LONG kWidth = 640;
-constexpr LONG kHeight = 480;
-constexpr ULONG kFrameBytes = kWidth * 3 * kHeight;
 constexpr UCHAR kFormatIndex = 6;  // 640x480
+constexpr LONG kWidth = kCameraFormatSizes[kFormatIndex].width;
+constexpr LONG kHeight = kCameraFormatSizes[kFormatIndex].height;
+constexpr ULONG kFrameBytes = kCameraFormatSizes[kFormatIndex].FrameBytes();
 constexpr int kReadsInFlight = 2;
 constexpr auto kWarmUp = std::chrono::seconds(1);
 constexpr auto kRunTime = std::chrono::seconds(3);
@@ -215,10 +216,9 @@ void BM_DeliverFrames(benchmark::State& state)
         }
     }
     std::vector<UCHAR> block(kFrameBytes, 0x5A);
-    block[0] = kFormatIndex;
-    std::fill_n(block.begin() + 1, 4, 0);  // the block lands at offset 0
+    FrameWriteHeader{kFormatIndex, 0}.WriteTo(block.data());  // the block lands at offset 0
     // The flags read tells the driver's side that the pins exist; the writer then writes.
-    std::vector<UCHAR> flags(10);
+    std::vector<UCHAR> flags(kCameraFormatCount);
     ULONG_PTR moved = 0;
     writer->DeviceRead(flags.data(), static_cast<ULONG>(flags.size()), &moved);
 

@@ -1,6 +1,6 @@
 #include "platform/ks/camera_bridge/camera_offer.h"
 
-#include "capture/FormatSizes.h"
+#include "platform/ks/camera_channel_formats.h"
 #include "platform/ks/devhost/video_range.h"
 
 #include <algorithm>
@@ -31,9 +31,9 @@ std::optional<CameraOffer> OfferOfRange(const KS_DATARANGE_VIDEO& range)
     if (offer.interval <= 0) offer.interval = range.ConfigCaps.MinFrameInterval;
     if (offer.interval <= 0) return std::nullopt;
     offer.rate = FrameRateOf(offer.interval);
-    for (const FrameSize& size : g_FormatSizes)
-        if (devhost::RangeAdmitsSize(range.ConfigCaps, size.width, size.height))
-            offer.sizes.push_back({static_cast<std::uint32_t>(size.width), static_cast<std::uint32_t>(size.height)});
+    for (const CameraFormatSize& size : kCameraFormatSizes)
+        if (devhost::RangeAdmitsSize(range.ConfigCaps, static_cast<LONG>(size.width), static_cast<LONG>(size.height)))
+            offer.sizes.push_back({size.width, size.height});
     std::sort(offer.sizes.begin(), offer.sizes.end(), [](const CameraSize& a, const CameraSize& b) {
         return std::uint64_t{a.width} * a.height > std::uint64_t{b.width} * b.height;
     });

@@ -3,7 +3,7 @@
 // programs do: GStreamer's pipewiresrc, and V4L2 programs through pw-v4l2.
 #include "camera_test_picture.h"
 
-#include "capture/FormatSizes.h"
+#include "capture/OutputFormats.h"
 #include "capture/StretchNearest.h"
 #include "capture/tests/e2e/child_process.h"
 #include "platform/ks/camera_bridge/camera_bridge.h"
