@@ -1,6 +1,7 @@
 #include "app/driverinstall/LegacyDriver.h"
 
-#include "app/driverinstall/DriverInstall.h"
+#include "app/driverinstall/DriverFiles.h"
+#include "app/driverinstall/DriverFlags.h"
 #include "platform/user/message_box.h"
 #include "platform/win32/files.h"
 #include "platform/win32/paths.h"
@@ -200,8 +201,7 @@ int InstallLegacyDriver(HWND owner, ConfigStore& config)
         DeleteKeys(written);
         return 0;
     }
-    config.driverFlags |= kDriverRestartNeeded;
-    config.dirty = true;
+    SetRestartNeeded(config);
     return 1;
 }
 
@@ -222,8 +222,7 @@ BOOL RemoveLegacyDriverKeys()
 int RemoveLegacyDriver(ConfigStore& config)
 {
     RemoveLegacyDriverKeys();
-    config.driverFlags |= kDriverRestartNeeded;
-    config.dirty = true;
+    SetRestartNeeded(config);
     return 1;
 }
 

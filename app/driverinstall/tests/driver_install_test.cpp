@@ -1,5 +1,6 @@
 #include "driver_install_fixture.h"
 
+#include "app/driverinstall/DriverFiles.h"
 #include "app/driverinstall/LegacyDriver.h"
 #include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/ks/devhost/device_records.h"
