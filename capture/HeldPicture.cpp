@@ -12,9 +12,8 @@ HeldPicture g_HeldPicture;
 
 namespace {
 
-// The sizes the device keeps, of the ten the frame road makes.
-constexpr int kDeviceFormats = 8;
-using DeviceFlags = std::array<BYTE, kDeviceFormats>;
+// The device's flags: one for each size it keeps.
+using DeviceFlags = std::array<BYTE, kDriverFormatCount>;
 
 // The device's flags; false when it cannot be read.
 bool ReadDeviceFlags(DeviceFlags& flags)
@@ -119,7 +118,7 @@ void HeldPicture::Watch()
             if (m_kind != Kind::None) ReadDeviceFlags(now);
             const bool stale = std::chrono::steady_clock::now() - m_lastSent >= kRewriteAfter;
             bool wrote = false;
-            for (int index = 0; index < kDeviceFormats; ++index) {
+            for (int index = 0; index < static_cast<int>(kDriverFormatCount); ++index) {
                 if (now[index] == 0 || (last[index] != 0 && !stale)) continue;
                 WriteHeld(index);
                 wrote = true;
