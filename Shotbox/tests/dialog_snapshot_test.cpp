@@ -2,6 +2,7 @@
 // clock, the interval's limits, and what the selection enables.
 #include "Shotbox/tests/dialog_fixture.h"
 
+#include "platform/gdi/surface.h"
 #include "platform/win32/file_mapping.h"
 #include "platform/win32/handle_table.h"
 
@@ -230,6 +231,34 @@ TEST_F(SharedBlockDialogTest, TheBlockChoosesTheGroupAndNamesTheDialogWhileItLiv
     block.SetSnapshotWindow(Dialog());
     m_dialog->DestroyWindow();
     EXPECT_EQ(nullptr, block.SnapshotWindow());
+}
+
+// Every control the window shows lies between its left and right edges, and none covers another
+// (the interval's edit ran past the right edge, under its own arrows). The upload row lies below
+// the window's bottom on purpose.
+TEST_F(SnapshotDialogTest, TheShownControlsLieInsideTheWindowApart)
+{
+    Open();
+    RECT client{};
+    GetClientRect(Dialog(), &client);
+    std::vector<std::pair<int, RECT>> shown;
+    for (HWND child = GetWindow(Dialog(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT place{};
+        GetWindowRect(child, &place);
+        MapWindowPoints(nullptr, Dialog(), reinterpret_cast<POINT*>(&place), 2);
+        if (IsWindowVisible(child) && place.top < client.bottom)
+            shown.emplace_back(GetDlgCtrlID(child), place);
+    }
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& [id, place] = shown[i];
+        EXPECT_TRUE(place.left >= 0 && place.right <= client.right) << "control " << id << " reaches out of the window";
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const RECT both = zv::gdi::IntersectRects(place, shown[j].second);
+            EXPECT_FALSE(both.right > both.left && both.bottom > both.top)
+                << "controls " << id << " and " << shown[j].first << " lie over each other";
+        }
+    }
 }
 
 } // namespace

@@ -77,7 +77,7 @@ TEST_F(ShotboxResourcesTest, SnapshotManagerDialogHasEveryControlWhereItBelongs)
         {1009, "Button", "Snapshot with 5 sec delay", 314, 109, 120, 16, true, false},
         {1000, "Button", "Non-stop", 314, 126, 45, 16, true, false},
         {-1, "Static", "Interval:", 363, 129, 29, 8, true, false},
-        {1017, "Edit", "", 396, 127, 43, 14, true, false},
+        {1017, "Edit", "", 396, 127, 30, 14, true, false}, // ends where its arrows begin
         {1018, "msctls_updown32", "", 426, 127, 7, 14, true, false},
         {1002, "Button", "Save to disk", 313, 150, 120, 16, true, true},
         {1003, "Button", "Open folder", 313, 167, 120, 16, false, false},
