@@ -57,9 +57,12 @@ void CDlgZelvante::UpdateSliders()
     ShowVideoPositionSlider(kind == SourceVideoFile);
     const ConfigStore& config = ZelvanteApp().m_Config;
     if (kind == SourceDevice) {
-        // The device's own amplifier holds its brightness and saturation.
-        SetSliderValue("Scroll Brightness", static_cast<float>(m_captureGraph.GetVideoProcAmp(kProcAmpBrightness)));
-        SetSliderValue("Scroll Saturation", static_cast<float>(m_captureGraph.GetVideoProcAmp(kProcAmpSaturation)));
+        // The device's own amplifier holds its brightness and saturation; before the device is
+        // started there is none to ask, and the sliders stay where they are rather than fall to 0.
+        if (m_captureGraph.m_pProcAmp) {
+            SetSliderValue("Scroll Brightness", static_cast<float>(m_captureGraph.GetVideoProcAmp(kProcAmpBrightness)));
+            SetSliderValue("Scroll Saturation", static_cast<float>(m_captureGraph.GetVideoProcAmp(kProcAmpSaturation)));
+        }
     } else {
         SetSliderValue("Scroll Brightness", config.levels[LevelSlot(kind, Level::Brightness)]);
         SetSliderValue("Scroll Saturation", config.levels[LevelSlot(kind, Level::Saturation)]);

@@ -111,6 +111,19 @@ TEST_F(SkinEventsTest, ResetButtonsPutTheActiveKindsValueBackToNeutral)
     }
 }
 
+// A device not started yet has no amplifier to read: its brightness and saturation sliders keep
+// their place instead of falling to the far left.
+TEST_F(SkinEventsTest, ADeviceNotStartedLeavesItsAmplifierSlidersWhereTheyAre)
+{
+    ASSERT_EQ(dialog->m_captureGraph.m_pProcAmp, nullptr);
+    g_nSourceKind = SourceDevice;
+    for (const char* slider : {"Scroll Brightness", "Scroll Saturation"}) {
+        Scroll(slider, 70);
+        dialog->UpdateSliders();
+        EXPECT_EQ(SliderPosition(slider), 70) << slider;
+    }
+}
+
 TEST_F(SkinEventsTest, SlidersStoreTheValueOfTheActiveKindOnly)
 {
     struct Row {
