@@ -344,7 +344,7 @@ BOOL CDlgZelvante::OnInitDialog()
     const int frameRate = ReadInt(kParams, "FrameRate", 15);
     SelectCaptureDevice(device);
     SetFrameRateCaption(frameRate);
-    SelectSourceKind(ReadInt(kParams, "LastMode", 1));
+    SelectSourceKind(ReadInt(kParams, "LastMode", SourceDevice));
     RestoreWindowPosition();
     LayoutPreview();
 

@@ -13,6 +13,7 @@
 #include "app/SourceRules.h"
 #include "app/TrayIcon.h"
 #include "capture/CaptureGraph.h"
+#include "capture/ColourLevels.h"
 #include "capture/DeviceInfo.h"
 #include "capture/ScreenGrabber.h"
 #include "imagelib/PixImage.h"

@@ -171,7 +171,7 @@ LRESULT CDlgZelvante::OnStillImageReady(WPARAM, LPARAM)
 {
     const std::int32_t kind = g_nSourceKind.load();
     CDlgCapPreview* preview = g_pPreview.load();
-    if ((kind != 2 && kind != 4) || !preview)
+    if ((kind != SourceImage && kind != SourceDesktop) || !preview)
         return 0;
     // Without the device every format reads as in use and every write goes nowhere.
     if (g_hDriver.load() == INVALID_HANDLE_VALUE)
@@ -183,7 +183,7 @@ LRESULT CDlgZelvante::OnStillImageReady(WPARAM, LPARAM)
 
 LRESULT CDlgZelvante::OnVideoPositionTick(WPARAM, LPARAM)
 {
-    if (g_nSourceKind.load() != 3 || m_bPositionTickBusy)
+    if (g_nSourceKind.load() != SourceVideoFile || m_bPositionTickBusy)
         return 0;
     BusyScope busy(m_bPositionTickBusy);
     std::int64_t position = 0;

@@ -105,12 +105,12 @@ void CDlgZelvante::OnTimer(UINT_PTR id)
     case kStillRefreshTimer:
         UpdateCaptureSize();
         // A client that has just opened the camera gets the still picture within 5 seconds.
-        if (g_nSourceKind.load() == 2)
+        if (g_nSourceKind.load() == SourceImage)
             PostMessage(StillImageMessage);
         break;
     case kImageWatchTimer:
         // The watch belongs to the image source only: a left-over tick ends it.
-        if (g_nSourceKind.load() == 2)
+        if (g_nSourceKind.load() == SourceImage)
             CheckImageFile();
         else
             KillTimer(kImageWatchTimer);

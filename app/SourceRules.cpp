@@ -90,23 +90,6 @@ std::string LevelTooltip(double value)
     return text;
 }
 
-int LevelSlot(int sourceKind, Level level)
-{
-    if (sourceKind < SourceDevice || sourceKind > SourceVideoFile)
-        return -1;
-    const int kindIndex = sourceKind - 1;
-    switch (level) {
-    case Level::Red: return kindIndex * 4 + 0;
-    case Level::Green: return kindIndex * 4 + 1;
-    case Level::Blue: return kindIndex * 4 + 2;
-    case Level::White: return kindIndex * 4 + 3;
-    case Level::Brightness: return 12 + kindIndex * 4 + 0;
-    case Level::Contrast: return 12 + kindIndex * 4 + 1;
-    case Level::Saturation: return 12 + kindIndex * 4 + 2;
-    }
-    return -1;
-}
-
 bool IsOwnVirtualCamera(const std::string& friendlyName)
 {
     return friendlyName.find("Zelvante") != std::string::npos;

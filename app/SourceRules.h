@@ -4,14 +4,12 @@
 #pragma once
 
 #include "capture/DeviceInfo.h"
+#include "capture/SourceKind.h"
 #include "platform/user/user_types.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-// Source kinds, saved as Params "LastMode".
-enum SourceKind : int { SourceDevice = 1, SourceImage = 2, SourceVideoFile = 3, SourceDesktop = 4 };
 
 // The audio devices' commands run from 2050 (DlgZelvante.h) up to this one.
 constexpr UINT kLastAudioCommand = 2099;
@@ -38,11 +36,6 @@ std::string DisplayNameOf(const std::string& path);
 
 // The tooltip of a colour slider: (value - 0.5) x 200 as "%.0f %%".
 std::string LevelTooltip(double value);
-
-// The colour values of the settings record.
-enum class Level { Red, Green, Blue, White, Brightness, Contrast, Saturation };
-// The record's slot for a value of a source kind; -1 for a kind that stores nothing.
-int LevelSlot(int sourceKind, Level level);
 
 // One item of a pop-up menu to append.
 struct MenuItemSpec {

@@ -167,7 +167,7 @@ BOOL CZelvanteApp::InitInstance()
     SetRegistryKey(kRegistryRoot);
     WriteInstallInfo();
     m_Config.Load();
-    g_pConfigStore = &m_Config;
+    g_pColourLevels = &m_Config.levels;
     StartStatusThread(*this);
     // A main window that cannot be made ends the program: a process without a window could not
     // be closed by its user. ExitInstance then undoes the start-up.
@@ -198,7 +198,7 @@ int CZelvanteApp::ExitInstance()
         engine->Release();
     }
     m_Config.Save();
-    g_pConfigStore = nullptr;
+    g_pColourLevels = nullptr;
     delete m_pDlgMain;
     m_pDlgMain = nullptr;
     m_pMainWnd = nullptr;

@@ -1,21 +1,10 @@
 #include "capture/ColourStage.h"
 
-#include "app/settings/ConfigStore.h"
-
 #include <algorithm>
-#include <atomic>
-#include <cmath>
 #include <cstring>
 #include <immintrin.h>
 
 namespace {
-
-float ReadLevel(float& level)
-{
-    const float value = std::atomic_ref<float>(level).load(std::memory_order_relaxed);
-    if (std::isnan(value)) return ConfigStore::kNeutralLevel;
-    return std::clamp(value, 0.0f, 1.0f);
-}
 
 // -255 .. 255 for a level of 0 .. 1; 0 for the neutral 0.5.
 int OffsetOf(float level)
@@ -75,22 +64,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) BYTE* LookUpBlocks(
 
 } // namespace
 
-ColourLevels LevelsOfKind(ConfigStore& config, int kind)
-{
-    const std::size_t base = 4 * static_cast<std::size_t>(kind - 1);
-    ColourLevels levels;
-    levels.red = ReadLevel(config.levels[base]);
-    levels.green = ReadLevel(config.levels[base + 1]);
-    levels.blue = ReadLevel(config.levels[base + 2]);
-    levels.brightness = ReadLevel(config.levels[12 + base]);
-    levels.contrast = ReadLevel(config.levels[13 + base]);
-    return levels;
-}
-
 ColourStage::ColourStage(const ColourLevels& levels, int kind)
 {
     const int offsets[3] = {OffsetOf(levels.blue), OffsetOf(levels.green), OffsetOf(levels.red)};
-    const int brightness = kind == 3 ? OffsetOf(levels.brightness) : 0;
+    const int brightness = kind == SourceVideoFile ? OffsetOf(levels.brightness) : 0;
     // K is 0 .. 510; the factor is rounded to single precision so that the neutral K = 255 gives 1.
     const int k = 255 - static_cast<int>(255 - 510 * static_cast<double>(levels.contrast));
     const float factor = static_cast<float>(k * (1.0 / 255));

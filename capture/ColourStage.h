@@ -2,32 +2,17 @@
 // offset taken from the colour levels of the active source kind.
 #pragma once
 
+#include "capture/ColourLevels.h"
 #include "capture/FrameSize.h"
 #include "platform/win32/types.h"
 
 #include <array>
 #include <cstdint>
 
-class ConfigStore;
-
-// The five levels the stage uses, each 0.0 to 1.0 with 0.5 neutral.
-struct ColourLevels {
-    float red = 0.5f;
-    float green = 0.5f;
-    float blue = 0.5f;
-    float brightness = 0.5f;
-    float contrast = 0.5f;
-};
-
-// The levels of source kind 1 or 3 in the settings record. They are read atomically, as the
-// user-interface thread may change them while frames flow (it stores them through std::atomic_ref).
-// A level outside 0..1 counts as its nearest end, one that is not a number as neutral.
-ColourLevels LevelsOfKind(ConfigStore& config, int kind);
-
 class ColourStage {
 public:
-    // Brightness applies to video files (kind 3) only: a capture device gets its brightness
-    // through the device's own settings.
+    // Brightness applies to video files only: a capture device gets its brightness through the
+    // device's own settings.
     ColourStage(const ColourLevels& levels, int kind);
 
     // Neutral levels leave every byte as it is.

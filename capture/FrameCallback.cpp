@@ -1,6 +1,5 @@
 #include "capture/FrameCallback.h"
 
-#include "app/settings/ConfigStore.h"
 #include "capture/ColourStage.h"
 #include "capture/Deinterlace.h"
 #include "capture/HeldPicture.h"
@@ -21,7 +20,7 @@ std::atomic<std::int32_t> g_nSourceKind{1};
 std::atomic<BYTE> g_bSnapshotRequest{0};
 std::atomic<HANDLE> g_hFrameReadyEvent{nullptr};
 std::atomic<HWND> g_hWndMain{nullptr};
-std::atomic<ConfigStore*> g_pConfigStore{nullptr};
+std::atomic<ColourLevelTable*> g_pColourLevels{nullptr};
 std::atomic<IZoomSource*> g_pZoomSource{nullptr};
 CPixImage g_FrameImage;
 CPixImage g_ZoomImage;
@@ -60,8 +59,8 @@ void ApplyZoom(BYTE* bits, const FrameSize& size)
 void ApplyColourLevels(BYTE* bits, const FrameSize& size, std::int32_t kind)
 {
     ColourLevels levels;
-    if (ConfigStore* config = g_pConfigStore.load()) levels = LevelsOfKind(*config, kind);
-    if (kind == 3) PostToMain(VideoPositionMessage);
+    if (ColourLevelTable* table = g_pColourLevels.load()) levels = LevelsOfKind(*table, kind);
+    if (kind == SourceVideoFile) PostToMain(VideoPositionMessage);
     const ColourStage stage(levels, kind);
     stage.Apply(bits, size);
 }
@@ -152,7 +151,7 @@ std::int32_t OnVideoFrame(double, BYTE* bits, std::int32_t length, FrameSize* si
         ApplyZoom(bits, frame);
     }
     const std::int32_t kind = g_nSourceKind.load();
-    if (kind != 1 && kind != 3) return 0;
+    if (kind != SourceDevice && kind != SourceVideoFile) return 0;
     ApplyColourLevels(bits, frame, kind);
     TakeSnapshot(bits, n, frame);
     g_HeldPicture.SendFrame(bits, frame);

@@ -7,8 +7,10 @@
 // Frames are 24-bit, blue first, rows bottom-up, each row padded to 4 bytes (FrameStride).
 #pragma once
 
+#include "capture/ColourLevels.h"
 #include "capture/FrameSize.h"
 #include "capture/OutputFormats.h"
+#include "capture/SourceKind.h"
 #include "imagelib/PixImage.h"
 #include "platform/user/user_types.h"
 
@@ -18,13 +20,11 @@
 #include <memory>
 #include <mutex>
 
-class ConfigStore;
-
 constexpr UINT VideoPositionMessage = 0x806D;
 constexpr UINT SnapshotMessage = 0x8074;
 constexpr UINT FrameReadyMessage = 0x8079;
 
-// Active source kind: 1 capture device, 2 still image, 3 video file, 4 desktop.
+// The active source kind (SourceKind).
 extern std::atomic<std::int32_t> g_nSourceKind;
 // Set by the user interface to ask for a snapshot of the next frame; cleared by the callback.
 extern std::atomic<BYTE> g_bSnapshotRequest;
@@ -32,8 +32,9 @@ extern std::atomic<BYTE> g_bSnapshotRequest;
 extern std::atomic<HANDLE> g_hFrameReadyEvent;
 // The main dialog: receives the position, snapshot and frame-ready messages. Null: nobody to tell.
 extern std::atomic<HWND> g_hWndMain;
-// The settings record whose colour levels the callback applies; null: neutral levels.
-extern std::atomic<ConfigStore*> g_pConfigStore;
+// The table whose colour levels the callback and the still-image preview apply: the settings'
+// own, installed by the program while it runs. Null: neutral levels.
+extern std::atomic<ColourLevelTable*> g_pColourLevels;
 
 // The zoom's source and result, shared with the preview's zoom computation (streaming thread).
 extern CPixImage g_FrameImage;

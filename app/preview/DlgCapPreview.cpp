@@ -23,7 +23,6 @@ constexpr UINT_PTR kLevelsTimer = 1;
 // The still picture reaches the virtual camera this long after the last level change.
 constexpr UINT kLevelsDelay = 1000;
 constexpr double kZoomStep = 0.05;
-constexpr int kStillImageKind = 2;
 constexpr char kPanTiltDevicePrefix[] = "USB PC Camera";
 
 // The cursor resources, in the order of m_cursors.
@@ -290,7 +289,7 @@ void CDlgCapPreview::ApplyStillImageLevels(bool notify)
 {
     if (!m_bHasImage || !m_bHasSource) return;
     ColourLevels levels;
-    if (ConfigStore* config = g_pConfigStore.load()) levels = LevelsOfKind(*config, kStillImageKind);
+    if (ColourLevelTable* table = g_pColourLevels.load()) levels = LevelsOfKind(*table, SourceImage);
     // Neutral levels copy the work picture too, so that a reset never leaves the old adjustment.
     StillImageLevels(levels).Apply(m_imgWork, m_imgShown);
     Invalidate(FALSE);

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr std::size_t kHeaderBytes = 4;
+// The file's levels are the colour level table as it is: another size would need a new version.
+static_assert(ConfigStore::kLevelCount == 24);
 constexpr std::size_t kLevelBytes = ConfigStore::kLevelCount * 4;
 
 class FileCloser {
@@ -47,7 +49,7 @@ void AppendU32(std::vector<std::uint8_t>& image, std::uint32_t value)
 float SaneLevel(float level)
 {
     if (!std::isfinite(level))
-        return ConfigStore::kNeutralLevel;
+        return kNeutralLevel;
     return std::clamp(level, 0.0f, 1.0f);
 }
 
@@ -143,7 +145,7 @@ bool WriteWholeFile(const char* path, const std::vector<std::uint8_t>& image)
 
 void ConfigStore::Init()
 {
-    levels.fill(kNeutralLevel);
+    levels = NeutralLevelTable();
     dirty = false;
     resolutionMask = 255;
     driverFlags = 0;

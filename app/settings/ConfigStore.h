@@ -1,25 +1,24 @@
 // The program's settings record and the small binary file beside the program that keeps it.
 //
 // File layout, little-endian, no padding: 'Z','V'; u16 version (4 is written; 0 to 4 are read);
-// u32 output-size mask; from version 2 u32 device-installation flags; from version 3 24 f32 levels;
-// from version 4 u32 record count and per record u32 name length, name bytes, u32 data length,
-// data bytes.
+// u32 output-size mask; from version 2 u32 device-installation flags; from version 3 24 f32 levels
+// (the colour level table, capture/ColourLevels.h); from version 4 u32 record count and per record
+// u32 name length, name bytes, u32 data length, data bytes.
 //
 // Used on the user-interface thread only.
 #pragma once
 
 #include "app/settings/NamedBlob.h"
+#include "capture/ColourLevels.h"
 #include "platform/win32/types.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class ConfigStore {
 public:
-    static constexpr std::size_t kLevelCount = 24;
-    static constexpr float kNeutralLevel = 0.5f;
+    static constexpr std::size_t kLevelCount = std::tuple_size_v<ColourLevelTable>;
     static constexpr WORD kFileVersion = 4;
     // Longest record name and longest record value. The load refuses a record that claims more
     // before allocating for it, so SetBlob refuses such records too.
@@ -59,7 +58,7 @@ public:
     bool GetBlob(const char* name, void* buffer, int* size) const;
 
     // Read and written directly by their users, who set `dirty` themselves.
-    std::array<float, kLevelCount> levels;
+    ColourLevelTable levels;
     bool dirty;
     std::int32_t resolutionMask;
     std::int32_t driverFlags;

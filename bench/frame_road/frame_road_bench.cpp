@@ -2,7 +2,6 @@
 // non-neutral colour levels, against two plain copies: of the frame's bytes, and of every output
 // format's bytes (what the callback must write at the least). After the runs the program prints
 // each case's frames per second and its time as a multiple of each copy's.
-#include "app/settings/ConfigStore.h"
 #include "capture/FrameCallback.h"
 #include "capture/OutputFormats.h"
 #include "capture/VirtualCameraChannel.h"
@@ -49,7 +48,7 @@ std::vector<BYTE> PatternFrame()
     return frame;
 }
 
-void SetUpRoad(ConfigStore& config)
+void SetUpRoad(ColourLevelTable& levels)
 {
     static const bool ready = [] {
         zv::win32::RegisterDeviceProvider(kDevicePath, std::make_shared<EveryFormatInUseProvider>());
@@ -58,12 +57,12 @@ void SetUpRoad(ConfigStore& config)
     }();
     if (!ready) std::fprintf(stderr, "frame road bench: no device\n");
     g_nSourceKind = 1;
-    g_pConfigStore = &config;
+    g_pColourLevels = &levels;
 }
 
-void RunFrames(benchmark::State& state, ConfigStore& config)
+void RunFrames(benchmark::State& state, ColourLevelTable& levels)
 {
-    SetUpRoad(config);
+    SetUpRoad(levels);
     const std::vector<BYTE> source = PatternFrame();
     std::vector<BYTE> frame = source;
     for (auto _ : state) {
@@ -102,17 +101,17 @@ void BM_PlainCopyOfOutputs(benchmark::State& state)
 
 void BM_OnVideoFrame_NeutralLevels(benchmark::State& state)
 {
-    ConfigStore config;
-    RunFrames(state, config);
+    ColourLevelTable levels = NeutralLevelTable();
+    RunFrames(state, levels);
 }
 
 void BM_OnVideoFrame_Levels(benchmark::State& state)
 {
-    ConfigStore config;
-    config.levels[0] = 0.6f;  // red
-    config.levels[2] = 0.45f; // blue
-    config.levels[13] = 0.7f; // contrast: the stage's double-precision path
-    RunFrames(state, config);
+    ColourLevelTable levels = NeutralLevelTable();
+    levels[0] = 0.6f;  // red
+    levels[2] = 0.45f; // blue
+    levels[13] = 0.7f; // contrast: the stage's double-precision path
+    RunFrames(state, levels);
 }
 
 BENCHMARK(BM_PlainCopy);

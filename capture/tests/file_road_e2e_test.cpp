@@ -3,7 +3,6 @@
 #include "frame_road_fixture.h"
 #include "test_camera.h"
 
-#include "app/settings/ConfigStore.h"
 #include "platform/win32/waits.h"
 
 #include <gst/gst.h>
@@ -34,8 +33,8 @@ TEST_F(FileRoadEndToEnd, AClientOfTheVirtualCameraSeesTheFilesFrames)
 
     TestDevices noCameras(nullptr);
     TestVirtualCameraDevice& device = OpenDevice({{320, 240}});
-    ConfigStore config;
-    g_pConfigStore = &config;
+    ColourLevelTable levels = NeutralLevelTable();
+    g_pColourLevels = &levels;
     g_nSourceKind = 3; // a video file
     CCaptureGraph graph;
     graph.m_VideoGrabber.m_pCallback = &OnVideoFrame;

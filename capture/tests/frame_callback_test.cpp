@@ -1,6 +1,5 @@
 #include "frame_road_fixture.h"
 
-#include "app/settings/ConfigStore.h"
 #include "capture/ColourStage.h"
 #include "capture/StretchNearest.h"
 #include "platform/win32/events.h"
@@ -49,14 +48,14 @@ TEST_F(FrameCallbackTest, ColourLevelsOfTheSourceKind)
         {"out of range and not a number", 1, {2.0f, std::nanf(""), -1.0f, 0.5f, 0.5f}, {0, 200, 255}},
     };
     for (const auto& c : cases) {
-        ConfigStore config;
+        ColourLevelTable table = NeutralLevelTable();
         const std::size_t base = 4 * static_cast<std::size_t>(c.kind - 1);
-        config.levels[base] = c.levels.red;
-        config.levels[base + 1] = c.levels.green;
-        config.levels[base + 2] = c.levels.blue;
-        config.levels[12 + base] = c.levels.brightness;
-        config.levels[13 + base] = c.levels.contrast;
-        g_pConfigStore = &config;
+        table[base] = c.levels.red;
+        table[base + 1] = c.levels.green;
+        table[base + 2] = c.levels.blue;
+        table[12 + base] = c.levels.brightness;
+        table[13 + base] = c.levels.contrast;
+        g_pColourLevels = &table;
         g_nSourceKind = c.kind;
         FrameSize size{5, 2};
         std::vector<BYTE> frame(32, 0xA5), expected(32, 0xA5);

@@ -3,7 +3,6 @@
 #include "frame_road_fixture.h"
 #include "test_camera.h"
 
-#include "app/settings/ConfigStore.h"
 #include "platform/win32/waits.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +18,9 @@ TEST_F(FrameRoadEndToEnd, ClientsReceiveTheProcessedFrameAtTheirSizes)
     TestVirtualCameraDevice device(DevicePath(0));
     g_hDriver = OpenVirtualCameraDevice();
     ASSERT_NE(INVALID_HANDLE_VALUE, g_hDriver.load());
-    ConfigStore config;
-    config.levels[0] = 0.75f; // red of a capture device
-    g_pConfigStore = &config;
+    ColourLevelTable levels = NeutralLevelTable();
+    levels[0] = 0.75f; // red of a capture device
+    g_pColourLevels = &levels;
     std::vector<BYTE> small(176 * 144 * 3), top(320 * 200 * 3);
     device.Pull(176, 144, small); // the clients' first pulls mark their sizes in use
     device.Pull(320, 200, top);

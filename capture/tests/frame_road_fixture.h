@@ -51,7 +51,7 @@ protected:
         g_bDeinterlace = g_bSnapshotRequest = 0;
         g_hFrameReadyEvent = nullptr;
         g_hWndMain = nullptr;
-        g_pConfigStore = nullptr;
+        g_pColourLevels = nullptr;
         g_pZoomSource = nullptr;
         DestroyWindow(m_window);
     }

@@ -83,7 +83,7 @@ protected:
         if (zv::user::VirtualClock::Installed()) zv::user::VirtualClock::Uninstall();
         m_preview.reset();
         DestroyWindow(m_parentWindow);
-        g_pConfigStore = nullptr;
+        g_pColourLevels = nullptr;
         WindowSystemTest::TearDown();
     }
 

@@ -136,7 +136,7 @@ TEST_F(PreviewWindowTest, StillPictureLevelsFollowAtOnceAndReachTheParentOnceSet
     zv::user::VirtualClock::Install();
     ConfigStore config;
     config.levels[16] = 0.25f; // still-picture brightness: darker by 127
-    g_pConfigStore = &config;
+    g_pColourLevels = &config.levels;
     CPixImage picture;
     FillSolidImage(picture, 8, 8, 200, 200, 200);
     CDlgCapPreview::SetImage(&picture);

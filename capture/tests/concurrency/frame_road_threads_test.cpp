@@ -2,7 +2,6 @@
 // asks for snapshots, reads the preview copy, writes still pictures and runs the peer sender.
 #include "../frame_road_fixture.h"
 
-#include "app/settings/ConfigStore.h"
 #include "platform/win32/events.h"
 #include "platform/win32/waits.h"
 
@@ -17,8 +16,8 @@ using namespace zv::capture::testing;
 TEST_F(FrameRoadTest, UserInterfaceAndPeerSenderRunBesideTheStreamingThread)
 {
     OpenDevice({{320, 240}, {176, 144}});
-    ConfigStore config;
-    g_pConfigStore = &config;
+    ColourLevelTable levels = NeutralLevelTable();
+    g_pColourLevels = &levels;
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     g_hFrameReadyEvent = ready;
     std::atomic<bool> done{false};
@@ -41,7 +40,7 @@ TEST_F(FrameRoadTest, UserInterfaceAndPeerSenderRunBesideTheStreamingThread)
     });
     std::vector<BYTE> still = PatternFrame({160, 120});
     for (int i = 0; !done; ++i) {
-        std::atomic_ref<float>(config.levels[13]).store(i % 2 ? 0.7f : 0.5f);
+        std::atomic_ref<float>(levels[13]).store(i % 2 ? 0.7f : 0.5f);
         g_bSnapshotRequest = 1;
         g_bDeinterlace = static_cast<BYTE>(i % 2);
         WriteFrameToDriver(57600, still.data(), 0);
