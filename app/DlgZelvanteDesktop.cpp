@@ -16,8 +16,6 @@ namespace {
 
 constexpr DWORD kGrabberEndWaitMs = 5000;
 
-enum ScreenFrameNotice : WPARAM { ScreenFrameStarted = 0, ScreenFrameEnded = 1, ScreenFrameNew = 2, ScreenFrameFailed = 3 };
-
 } // namespace
 
 bool CDlgZelvante::StartDesktopSource()

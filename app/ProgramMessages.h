@@ -2,7 +2,8 @@
 // main dialog only through these. A payload passed by pointer with a sent message belongs to the
 // sender and lives only until the handler returns; posted messages carry values or pointers to
 // process-wide buffers. The frame road's three messages (video position 0x806D, snapshot 0x8074,
-// frame ready 0x8079) are declared with the frame callback in capture/FrameCallback.h.
+// frame ready 0x8079) are declared with the frame callback in capture/FrameCallback.h, the desktop
+// grabber's (0x8081) with the grabber in capture/ScreenGrabber.h.
 #pragma once
 
 #include "platform/user/user_types.h"
@@ -25,7 +26,6 @@ constexpr UINT ExternalControlMessage = 0x807C;  // to the external control wind
 constexpr UINT UnusedProgramMessage = 0x807D;    // answered with 0
 constexpr UINT PlayFileMessage = 0x807F;         // lParam file path
 constexpr UINT LabelEditedMessage = 0x8080;      // wParam item id, lParam text or null
-constexpr UINT ScreenFrameMessage = 0x8081;      // desktop source: wParam 0 start, 2 frame, 1 end
 constexpr UINT PreviewKeyMessage = 0x8082;       // wParam 0 pause, 1 relayout
 
 // Registered by name: the message box's skin buttons (wParam 0 front, 1 OK, 2 Cancel).

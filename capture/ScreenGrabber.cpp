@@ -1,6 +1,5 @@
 #include "capture/ScreenGrabber.h"
 
-#include "app/ProgramMessages.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/screen_surface.h"
 #include "platform/user/await_serving.h"
@@ -23,8 +22,6 @@
 namespace {
 
 constexpr auto kGrabPeriod = std::chrono::milliseconds(40);
-
-enum ScreenFrameNotice : WPARAM { FrameStarted = 0, FrameEnded = 1, FrameReady = 2, FrameFailed = 3 };
 
 // Runs are numbered across every grabber of the process, so no message of one run can pass for
 // another's.
@@ -127,28 +124,28 @@ DWORD ScreenGrabThread(LPVOID parameter)
 
     if (!AllocateFrame(*run, CurrentScreenSize())) {
         // The window learns the run is over rather than waiting for frames that never come.
-        PostMessageA(run->window, ScreenFrameMessage, FrameEnded, run->id);
+        PostMessageA(run->window, ScreenFrameMessage, ScreenFrameEnded, run->id);
         Finish(*run);
         return static_cast<DWORD>(-1);
     }
-    SendMessageA(run->window, ScreenFrameMessage, FrameStarted, run->id);
+    SendMessageA(run->window, ScreenFrameMessage, ScreenFrameStarted, run->id);
 
     BITMAPINFO info = DescribeFrame(run->size, run->bits.size());
     while (IsWindow(run->window)) {
         if (GrabOnce(*run, info))
-            PostMessageA(run->window, ScreenFrameMessage, FrameReady, run->id);
+            PostMessageA(run->window, ScreenFrameMessage, ScreenFrameNew, run->id);
         std::unique_lock lock(run->mutex);
         if (!run->failure.empty()) {
             // The desktop will not show its screen: the window tells its user, the run is over.
             lock.unlock();
-            PostMessageA(run->window, ScreenFrameMessage, FrameFailed, run->id);
+            PostMessageA(run->window, ScreenFrameMessage, ScreenFrameFailed, run->id);
             Finish(*run);
             return static_cast<DWORD>(-1);
         }
         if (run->wake.wait_for(lock, kGrabPeriod, [&] { return run->stopped; }))
             break;
     }
-    PostMessageA(run->window, ScreenFrameMessage, FrameEnded, run->id);
+    PostMessageA(run->window, ScreenFrameMessage, ScreenFrameEnded, run->id);
     Finish(*run);
     return 0;
 }

@@ -1,12 +1,10 @@
 // The desktop source: a worker thread copies the primary screen into a 24-bit bottom-up buffer
 // every 40 ms and tells the main window, which paints the overlay into the frame and shows it.
 //
-// Each start is a run with its own number. Every ScreenFrameMessage carries its run in lParam
-// (wParam 0 started, sent and waited for; 2 new frame; 1 ended; 3 failed: the screen cannot be read
-// at all, Failure says why, and the run is over), so the window drops what a
-// stopped run left queued. The frame buffer belongs to the grabber and is reached only through
-// UseFrame, under the grabber's lock: while the window holds the frame, or has not yet taken the
-// frame last announced, the thread does not grab.
+// Each start is a run with its own number. Every ScreenFrameMessage carries its run in lParam and a
+// ScreenFrameNotice in wParam, so the window drops what a stopped run left queued. The frame buffer
+// belongs to the grabber and is reached only through UseFrame, under the grabber's lock: while the
+// window holds the frame, or has not yet taken the frame last announced, the thread does not grab.
 #pragma once
 
 #include "capture/FrameSize.h"
@@ -16,6 +14,15 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+
+// The grabber's message to its window.
+constexpr UINT ScreenFrameMessage = 0x8081;
+enum ScreenFrameNotice : WPARAM {
+    ScreenFrameStarted = 0, // sent, and waited for
+    ScreenFrameEnded = 1,
+    ScreenFrameNew = 2,     // a new frame
+    ScreenFrameFailed = 3,  // the screen cannot be read at all (Failure says why); the run is over
+};
 
 // The frame the window is handed: the screen's size, rows padded to 4 bytes (FrameStride).
 struct ScreenFrame {

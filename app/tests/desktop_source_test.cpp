@@ -3,7 +3,7 @@
 // they arrive, are dropped although a newer run keeps the player state at 5.
 #include "app/tests/sources_dialog_fixture.h"
 
-#include "app/ProgramMessages.h"
+#include "capture/ScreenGrabber.h"
 #include "capture/TextOverlay.h"
 
 #include <chrono>

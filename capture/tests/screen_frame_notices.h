@@ -2,7 +2,7 @@
 // wParam is 0 for a start, 2 for a frame and 1 for an end (see capture/ScreenGrabber.h).
 #pragma once
 
-#include "app/ProgramMessages.h"
+#include "capture/ScreenGrabber.h"
 #include "platform/user/tests/window_system_support.h"
 
 #include <utility>

@@ -1,6 +1,5 @@
 #include "capture/ScreenGrabber.h"
 
-#include "app/ProgramMessages.h"
 #include "capture/tests/screen_frame_notices.h"
 #include "platform/gdi/screen_surface.h"
 #include "platform/user/tests/window_system_support.h"

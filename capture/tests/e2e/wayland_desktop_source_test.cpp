@@ -2,7 +2,6 @@
 // cast (sway headless, the real ScreenCast portal, PipeWire), all run privately for the test.
 #include "capture/ScreenGrabber.h"
 
-#include "app/ProgramMessages.h"
 #include "capture/tests/screen_frame_notices.h"
 #include "platform/gdi/screen_surface.h"
 #include "platform/testing/bare_session_bus.h"
