@@ -10,6 +10,13 @@
 #   Tests that exercise threads carry the label "concurrency" as well: the tsan preset runs those.
 #   Tests labelled "gui" show real windows (scripts/test.sh runs them under Xvfb); all others run
 #   with ZV_DISPLAY=headless.
+#
+# zv_forbid_includes(<target> <folder>...)
+#   Every header reaches every other from the source root, so what a module may not stand on is
+#   checked instead: building <target> fails when a file of the calling folder (its tests too)
+#   includes a header under one of the folders (from the source root, as "app").
+
+set(ZV_INCLUDE_CHECK_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/ZvIncludeCheck.cmake")
 
 function(zv_add_module target)
   cmake_parse_arguments(ARG "SHARED" "" "DEPENDS" ${ARGN})
@@ -76,4 +83,19 @@ function(zv_add_tests target)
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${environment}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
+endfunction()
+
+function(zv_forbid_includes target)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(JOIN ARGN "|" forbidden)
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.stamp")
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DFOLDER=${CMAKE_CURRENT_SOURCE_DIR}" "-DFORBIDDEN=${forbidden}" "-DSTAMP=${stamp}"
+            -P "${ZV_INCLUDE_CHECK_SCRIPT}"
+    DEPENDS ${files} "${ZV_INCLUDE_CHECK_SCRIPT}"
+    COMMENT "Checking that ${target} includes nothing from ${ARGN}"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_includes)
 endfunction()
