@@ -1,5 +1,7 @@
 #include "platform/user/gtk/screencast_portal.h"
 
+#include "platform/user/gtk/session_bus.h"
+
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 
@@ -76,19 +78,10 @@ struct ScreenCastPortal::Session {
     // A private connection: the session ends when it closes, whatever else the program has open.
     bool Connect(std::string& error)
     {
-        GError* failure = nullptr;
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
-        if (address) {
-            bus = g_dbus_connection_new_for_address_sync(
-                address,
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, &failure);
-            g_free(address);
-        }
+        std::string why;
+        bus = OpenSessionBus(why);
         if (!bus) {
-            error = std::string("the desktop's session bus cannot be reached: ") + (failure ? failure->message : "");
-            g_clear_error(&failure);
+            error = "the desktop's session bus cannot be reached: " + why;
             return false;
         }
         sender = g_dbus_connection_get_unique_name(bus) + 1;

@@ -2,13 +2,13 @@
 
 #include "platform/user/gtk/dbus_menu.h"
 #include "platform/user/gtk/icon_pixels.h"
+#include "platform/user/gtk/session_bus.h"
 #include "platform/user/input_events.h"
 #include "platform/user/messages.h"
 
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <vector>
 
 namespace zv::user::gtk {
@@ -89,31 +89,12 @@ GVariant* EmptyPixmaps()
 
 } // namespace
 
-std::string SessionBusAddress()
-{
-    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
-        return address;
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        const std::string socket = std::string(runtime) + "/bus";
-        if (g_file_test(socket.c_str(), G_FILE_TEST_EXISTS))
-            return "unix:path=" + socket;
-    }
-    return {};
-}
-
 std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Register(const TrayIconState& state)
 {
-    const std::string address = SessionBusAddress();
-    if (address.empty())
-        return nullptr;
-    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    std::string error;
+    GDBusConnection* connection = OpenSessionBus(error);
     if (!connection)
         return nullptr;
-    g_dbus_connection_set_exit_on_close(connection, FALSE);
     bool watched = false;
     if (GVariant* reply = CallBus(connection, "NameHasOwner", g_variant_new("(s)", kWatcherName), "(b)")) {
         gboolean has = FALSE;

@@ -22,10 +22,6 @@ namespace zv::user::gtk {
 
 class DbusMenu;
 
-// The session bus's address, from DBUS_SESSION_BUS_ADDRESS or the bus socket in
-// XDG_RUNTIME_DIR; empty when there is neither (no bus is started for us).
-std::string SessionBusAddress();
-
 class StatusNotifierItem {
 public:
     // Null when there is no session bus or no watcher on it: the desktop shows no such items.
