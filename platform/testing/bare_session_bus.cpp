@@ -1,11 +1,5 @@
 #include "platform/testing/bare_session_bus.h"
 
-#include "platform/testing/test_process.h"
-
-#include <signal.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -27,23 +21,7 @@ BareSessionBus::BareSessionBus(const std::string& folder)
     }
     const std::string config = folder + "/bare-bus.conf";
     std::ofstream(config) << text.str();
-    // With --fork it returns once the bus listens, having printed the address and the daemon's pid.
-    const RunResult launch =
-        RunProcess({"dbus-daemon", "--config-file=" + config, "--fork", "--print-address=1", "--print-pid=1"},
-                   CleanEnvironment(), std::chrono::seconds(10));
-    std::istringstream lines(launch.output);
-    std::string pid;
-    std::getline(lines, m_address);
-    std::getline(lines, pid);
-    m_pid = static_cast<pid_t>(std::atoi(pid.c_str()));
-    if (!launch.Success() || m_pid <= 0 || m_address.empty())
-        m_error = "dbus-daemon did not start: " + launch.Describe();
-}
-
-BareSessionBus::~BareSessionBus()
-{
-    if (m_pid > 0)
-        ::kill(m_pid, SIGTERM);
+    m_daemon.Start({"--config-file=" + config}, CleanEnvironment(), folder + "/bare-bus.log");
 }
 
 }  // namespace zv::testing

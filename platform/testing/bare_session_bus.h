@@ -1,9 +1,8 @@
-// A session bus with no service files, run privately for one test: nothing answers for the
-// desktop's portals and nothing is started for them, as on a desktop without them. Stopped by the
-// pid it printed.
+// A session bus with no service files, run privately for one test (PrivateDbusDaemon): nothing
+// answers for the desktop's portals and nothing is started for them, as on a desktop without them.
 #pragma once
 
-#include <sys/types.h>
+#include "platform/testing/private_dbus_daemon.h"
 
 #include <string>
 
@@ -11,19 +10,17 @@ namespace zv::testing {
 
 class BareSessionBus {
 public:
-    // Listens on `folder`/bare-bus (its configuration beside it); Error() says why when it did not.
+    // Listens on `folder`/bare-bus (its configuration and log beside it); Error() says why when it
+    // did not. Stopped when the object goes.
     explicit BareSessionBus(const std::string& folder);
-    ~BareSessionBus();
     BareSessionBus(const BareSessionBus&) = delete;
     BareSessionBus& operator=(const BareSessionBus&) = delete;
 
-    const std::string& Address() const { return m_address; }
-    const std::string& Error() const { return m_error; }
+    const std::string& Address() const { return m_daemon.Address(); }
+    const std::string& Error() const { return m_daemon.Error(); }
 
 private:
-    std::string m_address;
-    std::string m_error;
-    pid_t m_pid = -1;
+    PrivateDbusDaemon m_daemon;
 };
 
 }  // namespace zv::testing

@@ -1,6 +1,5 @@
 #include "platform/testing/private_pipewire.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -143,23 +142,13 @@ std::string Unescape(const std::string& text)
     return plain;
 }
 
-// Gone, or a zombie for its new parent to reap (a daemon that forked away is not our child).
-bool ProcessGone(pid_t pid)
-{
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    if (stat.empty() || close == std::string::npos) return true;
-    return close + 2 < stat.size() && (stat[close + 2] == 'Z' || stat[close + 2] == 'X');
-}
-
 }  // namespace
 
 PrivatePipeWire::~PrivatePipeWire()
 {
     m_wirePlumber.Stop();
     m_pipeWire.Stop();
-    StopBus();
+    m_bus.Stop();
     if (!m_folder.empty()) {
         std::error_code error;
         std::filesystem::remove_all(m_folder, error);
@@ -209,50 +198,13 @@ bool PrivatePipeWire::WriteWirePlumberConfig()
 bool PrivatePipeWire::StartBus()
 {
     const auto start = Clock::now();
-    const std::string address = "unix:path=" + RuntimeFolder() + "/bus";
-    // With --fork it returns once the bus listens, having printed the address and the daemon's pid.
-    const RunResult launch = RunProcess({"dbus-daemon", "--session", "--address=" + address, "--fork",
-                                         "--print-address=1", "--print-pid=1"},
-                                        ClientEnvironment(), kReadyTimeout);
-    AppendLine(LogFolder() + "/dbus.log", launch.output + launch.errors);
-    std::istringstream lines(launch.output);
-    std::string printedAddress;
-    std::string printedPid;
-    std::getline(lines, printedAddress);
-    std::getline(lines, printedPid);
-    m_busPid = static_cast<pid_t>(std::atoi(printedPid.c_str()));
-    if (m_busPid <= 0) m_busPid = -1;
-    if (!launch.Success() || m_busPid < 0 || printedAddress.rfind(address, 0) != 0) {
-        return Fail("dbus-daemon did not start: " + launch.Describe());
-    }
-    m_busAddress = printedAddress;
+    if (!m_bus.Start({"--session", "--address=unix:path=" + RuntimeFolder() + "/bus"}, ClientEnvironment(),
+                     LogFolder() + "/dbus.log"))
+        return Fail(m_bus.Error());
     m_times.bus = Since(start);
     AppendLine(LogFolder() + "/session.log", "bus ready after " + std::to_string(m_times.bus.count()) +
-                                                 " ms, pid " + std::to_string(m_busPid));
+                                                 " ms, pid " + std::to_string(m_bus.Pid()));
     return true;
-}
-
-void PrivatePipeWire::StopBus()
-{
-    if (m_busPid <= 0) return;
-    const pid_t pid = m_busPid;
-    m_busPid = -1;
-    // Not our child, so its pid could be another's by now: only ours has our bus in its command.
-    const auto ours = [&] {
-        std::string command = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
-        std::replace(command.begin(), command.end(), '\0', ' ');
-        return command.find("unix:path=" + RuntimeFolder() + "/bus") != std::string::npos;
-    };
-    if (ProcessGone(pid) || !ours()) return;
-    ::kill(pid, SIGTERM);
-    const auto deadline = Clock::now() + kExitTimeout;
-    while (!ProcessGone(pid)) {
-        if (Clock::now() >= deadline) {
-            if (ours()) ::kill(pid, SIGKILL);
-            return;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
 }
 
 bool PrivatePipeWire::StartPipeWireDaemon()
@@ -331,7 +283,7 @@ EnvironmentVariables PrivatePipeWire::Environment() const
         {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_folder + "/no-system-bus"},
         {"PIPEWIRE_REMOTE", "pipewire-0"},
     };
-    if (!m_busAddress.empty()) variables.emplace("DBUS_SESSION_BUS_ADDRESS", m_busAddress);
+    if (!m_bus.Address().empty()) variables.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.Address());
     return variables;
 }
 

@@ -1,6 +1,6 @@
 // The desktop's own PipeWire, WirePlumber and session bus, run privately for one test in a
 // temporary folder: nothing reaches the user's session, and every daemon is stopped by the pid
-// this object started. WirePlumber runs with its hardware monitors (ALSA, V4L2, libcamera,
+// this object started (the bus is a PrivateDbusDaemon). WirePlumber runs with its hardware monitors (ALSA, V4L2, libcamera,
 // Bluetooth) off, so only the test's own nodes exist, and with one extra script that it loads
 // after its policy scripts: the metadata that script publishes is how readiness is seen.
 //
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/testing/gst_clients.h"
+#include "platform/testing/private_dbus_daemon.h"
 #include "platform/testing/test_process.h"
 
 namespace zv::testing {
@@ -26,7 +27,7 @@ namespace zv::testing {
 class PrivatePipeWire {
 public:
     struct ReadyTimes {
-        std::chrono::milliseconds bus{0};          // dbus-daemon --fork back (it listens then)
+        std::chrono::milliseconds bus{0};          // dbus-daemon printing its address (it listens then)
         std::chrono::milliseconds pipeWire{0};     // `pw-cli info 0` answering
         std::chrono::milliseconds wirePlumber{0};  // its policy scripts loaded
     };
@@ -99,13 +100,11 @@ private:
     bool StartPipeWireDaemon();
     bool StartWirePlumber();
     bool WriteWirePlumberConfig();
-    void StopBus();
     std::string NextFileName(const std::string& stem) const;
 
     std::string m_folder;
     std::string m_error;
-    std::string m_busAddress;
-    pid_t m_busPid = -1;
+    PrivateDbusDaemon m_bus;
     BackgroundProcess m_pipeWire;
     BackgroundProcess m_wirePlumber;
     ReadyTimes m_times;

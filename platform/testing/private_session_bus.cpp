@@ -1,18 +1,13 @@
 #include "platform/testing/private_session_bus.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace zv::testing {
 namespace {
-
-constexpr auto kReadyTimeout = std::chrono::seconds(10);
-constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
 // The session bus's rules without the service directories.
 std::string Configuration(const std::string& socket)
@@ -52,25 +47,14 @@ bool PrivateSessionBus::Start()
     const std::string socket = m_folder + "/bus";
     const std::string config = m_folder + "/bus.conf";
     std::ofstream(config) << Configuration(socket);
-    // It prints the address once it listens.
-    if (!m_daemon.Start({"dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"},
-                        CleanEnvironment(), m_folder + "/dbus.log")) {
-        return Fail("dbus-daemon did not start: " + m_daemon.Output());
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kReadyTimeout;
-    while (m_daemon.Output().find("unix:path=" + socket) == std::string::npos) {
-        if (!m_daemon.Running() || std::chrono::steady_clock::now() >= deadline) {
-            return Fail("dbus-daemon did not listen: " + m_daemon.Output());
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    m_address = "unix:path=" + socket;
+    if (!m_daemon.Start({"--config-file=" + config}, CleanEnvironment(), m_folder + "/dbus.log"))
+        return Fail(m_daemon.Error());
     return true;
 }
 
 EnvironmentVariables PrivateSessionBus::ClientEnvironment() const
 {
-    return CleanEnvironment({{"DBUS_SESSION_BUS_ADDRESS", m_address}, {"XDG_RUNTIME_DIR", m_folder}});
+    return CleanEnvironment({{"DBUS_SESSION_BUS_ADDRESS", m_daemon.Address()}, {"XDG_RUNTIME_DIR", m_folder}});
 }
 
 }  // namespace zv::testing

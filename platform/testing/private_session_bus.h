@@ -1,8 +1,9 @@
-// A session bus of one test's own: dbus-daemon listening on a socket in a fresh temporary folder,
-// with no service activation (nothing starts behind the test's back), stopped by the pid this
-// object started. Nothing reaches the user's session.
+// A session bus of one test's own: dbus-daemon (PrivateDbusDaemon) listening on a socket in a fresh
+// temporary folder, with no service activation (nothing starts behind the test's back). Nothing
+// reaches the user's session.
 #pragma once
 
+#include "platform/testing/private_dbus_daemon.h"
 #include "platform/testing/test_process.h"
 
 #include <string>
@@ -22,7 +23,7 @@ public:
     const std::string& Error() const { return m_error; }
 
     // For DBUS_SESSION_BUS_ADDRESS.
-    const std::string& Address() const { return m_address; }
+    const std::string& Address() const { return m_daemon.Address(); }
     const std::string& Folder() const { return m_folder; }
     // A child's environment: CleanEnvironment() with this bus as its session bus.
     EnvironmentVariables ClientEnvironment() const;
@@ -31,9 +32,8 @@ private:
     bool Fail(const std::string& error);
 
     std::string m_folder;
-    std::string m_address;
     std::string m_error;
-    BackgroundProcess m_daemon;
+    PrivateDbusDaemon m_daemon;
 };
 
 }  // namespace zv::testing
