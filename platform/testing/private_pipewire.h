@@ -78,7 +78,8 @@ public:
 
     // The properties of the node whose node.name is `nodeName`, as text (numbers and booleans as
     // JSON writes them), and its state under "info.state" ("suspended", "idle", "running"), read
-    // from pw-dump; nothing when there is no such node or pw-dump failed (then `error` says why).
+    // from pw-dump by node_properties.py; nothing when there is no such node or pw-dump failed
+    // (then `error` says why).
     std::optional<std::map<std::string, std::string>> NodeProperties(const std::string& nodeName,
                                                                     std::string* error = nullptr) const;
     // Polls NodeProperties until the node is there (true) or `timeout` has passed.
