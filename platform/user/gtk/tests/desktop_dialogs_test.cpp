@@ -99,6 +99,18 @@ protected:
         return result;
     }
 
+    // The owner's colour dialog, starting at `initial`, with the caller's sixteen custom colours.
+    CHOOSECOLORA ColourRequest(COLORREF initial, COLORREF* custom) const
+    {
+        CHOOSECOLORA cc{};
+        cc.lStructSize = sizeof cc;
+        cc.hwndOwner = m_owner;
+        cc.rgbResult = initial;
+        cc.lpCustColors = custom;
+        cc.Flags = CC_RGBINIT;
+        return cc;
+    }
+
     RecordingWindow m_window;
     HWND m_owner = nullptr;
     fs::path m_folder;
@@ -163,12 +175,7 @@ TEST_F(DesktopDialogsTest, TheColourChooserCancelledLeavesTheCallersColours)
     const Case cases[] = {{"key Escape", FALSE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        CHOOSECOLORA cc{};
-        cc.lStructSize = sizeof cc;
-        cc.hwndOwner = m_owner;
-        cc.rgbResult = RGB(0x12, 0x9A, 0xCD);
-        cc.lpCustColors = custom;
-        cc.Flags = CC_RGBINIT;
+        CHOOSECOLORA cc = ColourRequest(RGB(0x12, 0x9A, 0xCD), custom);
         const BOOL answered = WhileAnswered("Color", c.input, "desktop_dialogs_colour", [&] { return ChooseColorA(&cc); });
         EXPECT_EQ(answered, c.answered);
         EXPECT_EQ(cc.rgbResult, RGB(0x12, 0x9A, 0xCD));
@@ -207,12 +214,7 @@ TEST_F(DesktopDialogsTest, TheColourChooserOffersBasicColoursBesideUntouchedCust
 {
     COLORREF custom[16];
     std::fill(std::begin(custom), std::end(custom), RGB(255, 255, 255));
-    CHOOSECOLORA cc{};
-    cc.lStructSize = sizeof cc;
-    cc.hwndOwner = m_owner;
-    cc.rgbResult = RGB(0x80, 0x80, 0x80);
-    cc.lpCustColors = custom;
-    cc.Flags = CC_RGBINIT;
+    CHOOSECOLORA cc = ColourRequest(RGB(0x80, 0x80, 0x80), custom);
     int hues = 0;
     auto answering = std::async(std::launch::async, [&] {
         XScreen x;
