@@ -54,7 +54,9 @@ void CDlgZelvante::UpdateSliders()
     const std::int32_t kind = g_nSourceKind;
     if (kind < SourceDevice || kind > SourceVideoFile)
         return; // the desktop keeps no values
-    ShowVideoPositionSlider(kind == SourceVideoFile);
+    // The position slider stands for a loaded video file: a stopped one, or one that could not be
+    // started, has none to show.
+    ShowVideoPositionSlider(kind == SourceVideoFile && m_captureGraph.m_nState != 0);
     const ConfigStore& config = ZelvanteApp().m_Config;
     if (kind == SourceDevice) {
         // The device's own amplifier holds its brightness and saturation; before the device is

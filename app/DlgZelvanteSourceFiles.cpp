@@ -101,16 +101,15 @@ void CDlgZelvante::PlayVideoFile(const char* path)
     const std::string file = path; // the caller's text may be one of the names changed below
     CZelvanteApp& app = ZelvanteApp();
     Stop();
+    // The position slider shows once the file plays (UpdateSliders).
     if (g_nSourceKind != SourceVideoFile) {
         CDlgCapPreview::SetImage(nullptr);
-        ShowVideoPositionSlider(true);
         SetSliderValue("Scroll Video Position", 0.0f);
         SetSourceCaption(FileNameOf(app.m_strVideoFile).c_str());
         SetActiveSourceKind(SourceVideoFile);
         UpdateSliders();
     }
     CDlgCapPreview::SetImage(nullptr);
-    ShowVideoPositionSlider(true);
     SetSliderValue("Scroll Video Position", 0.0f);
     m_captureGraph.m_hWndNotify = m_hWnd;
     m_captureGraph.m_nNotifyMsg = GraphEventMessage;

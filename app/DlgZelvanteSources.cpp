@@ -93,7 +93,9 @@ bool CDlgZelvante::StartVideoFile()
     m_captureGraph.m_hWndNotify = m_hWnd;
     m_captureGraph.m_nNotifyMsg = GraphEventMessage;
     if (m_captureGraph.m_strFileName.empty() || !m_captureGraph.PlayFile()) {
+        // The graph's box has said why; the player shows what plays: nothing.
         ShowPreview(SW_HIDE);
+        ShowVideoPositionSlider(false);
         return false;
     }
     LayoutPreview();
@@ -181,8 +183,8 @@ void CDlgZelvante::SelectSourceKind(std::int32_t kind)
         break;
     }
     case SourceVideoFile:
+        // The slider shows once the file plays (UpdateSliders).
         CDlgCapPreview::SetImage(nullptr);
-        ShowVideoPositionSlider(true);
         SetSliderValue("Scroll Video Position", 0.0f);
         SetSourceCaption(FileNameOf(app.m_strVideoFile).c_str());
         break;

@@ -1,7 +1,8 @@
 // The video list played file after file and the capture graph's events: what plays when a file
-// ends (after Next, after Prev, after entries are deleted), each event the graph reports through
-// the notify message while a video or the camera plays, the position slider following the video
-// on the frame callback's tick, and the slider moved to seek, through to a clip's real end.
+// ends (after Next, after Prev, after entries are deleted), an entry that cannot be played (one
+// box, the player stopped, the list waiting there), each event the graph reports through the
+// notify message while a video or the camera plays, the position slider following the video on
+// the frame callback's tick, and the slider moved to seek, through to a clip's real end.
 #include "app/tests/playlist_dialog_fixture.h"
 
 #include "platform/dshow/testing/device_hooks.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -77,11 +79,24 @@ protected:
     // What a stopped player shows: no position slider, no preview, no message box.
     void ExpectStopped() const
     {
+        ExpectNothingPlays();
+        EXPECT_TRUE(zv::user::MessageBoxResponder::History().empty());
+    }
+    void ExpectNothingPlays() const
+    {
         EXPECT_EQ(g_nPlayerState, PlayerStopped);
         EXPECT_EQ(dialog->m_captureGraph.m_nState, 0);
         EXPECT_FALSE(Visible(kSlider));
         EXPECT_FALSE(g_pPreview.load()->IsWindowVisible());
-        EXPECT_TRUE(zv::user::MessageBoxResponder::History().empty());
+    }
+    // The texts of the message boxes shown since the last look, which forgets them.
+    static std::vector<std::string> TakeBoxes()
+    {
+        std::vector<std::string> texts;
+        for (const zv::user::MessageBoxResponder::Record& box : zv::user::MessageBoxResponder::History())
+            texts.push_back(box.text);
+        zv::user::MessageBoxResponder::Reset();
+        return texts;
     }
     std::int64_t VideoPosition() const
     {
@@ -127,6 +142,73 @@ TEST_F(PlaybackTest, TheEndOfAFileGoesOnFromTheEntryPlaying)
         EXPECT_EQ(Playing(), c.after);
         if (c.deleted != nullptr)
             AddFiles({Path(std::string("clips/") + c.deleted)});
+    }
+}
+
+TEST_F(PlaybackTest, AnEntryThatCannotPlayShowsOneBoxAndLeavesThePlayerStoppedThere)
+{
+    // b.avi is gone from the disk, d.avi is empty.
+    std::filesystem::remove(Path("clips/b.avi"));
+    std::ofstream(Path("clips/d.avi"), std::ios::trunc).close();
+    const auto select = [this](int index) { dialog->PlayList()->SelectOnly(index); };
+    const auto playA = [&] { select(0); Click("Button Play"); };
+    const auto camera = [&] { dialog->OnDeviceCommand(kFirstDeviceCommand); dialog->SelectTab(2); };
+    const char* gone = "FAILED(hr=0x80070002) in m_pGraph->AddSourceFilter(";
+    const char* empty = "FAILED(hr=0x80040240) in m_pGraph->AddSourceFilter(";
+    struct Case {
+        const char* what;
+        std::function<void()> before; // a.avi playing, the camera running, or nothing
+        std::function<void()> reach;  // comes to the entry that cannot play
+        const char* entry;
+        const char* failure; // the start of the graph's box
+        const char* next;    // what Next then plays
+    };
+    const Case cases[] = {
+        {"the file before it ends", playA, [&] { Report({EC_COMPLETE}); }, "b.avi", gone, "c.avi"},
+        {"Next", playA, [&] { Click("Button Playlist Next"); }, "b.avi", gone, "c.avi"},
+        {"Play while the camera runs", camera, [&] { select(3); Click("Button Play"); }, "d.avi", empty, "a.avi"},
+        {"Play after Stop", [&] { playA(); Click("Button Stop"); }, [&] { select(1); Click("Button Play"); }, "b.avi",
+         gone, "c.avi"},
+        {"a double click while the camera runs", camera,
+         [&] {
+             select(3); // as the double click does
+             const std::string path = Path("clips/d.avi");
+             dialog->SendMessage(PlayFileMessage, 0, reinterpret_cast<LPARAM>(path.c_str()));
+         },
+         "d.avi", empty, "a.avi"},
+        {"the video file command while the camera runs", camera,
+         [&] { dialog->PlayVideoFile(Path("clips/b.avi").c_str()); }, "b.avi", gone, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        TakeBoxes();
+        c.reach();
+        const std::vector<std::string> boxes = TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].starts_with(c.failure)) << boxes[0];
+        // The player shows what plays: nothing; the list waits at the entry, and nothing else comes.
+        ExpectNothingPlays();
+        EXPECT_EQ(g_nSourceKind, SourceVideoFile);
+        EXPECT_EQ(dialog->PlayList()->GetSelectedName(), c.entry);
+        PumpAll();
+        ExpectStopped();
+        // Next goes on from there at once.
+        if (c.next != nullptr) {
+            Click("Button Playlist Next");
+            EXPECT_EQ(Playing(), c.next);
+            EXPECT_TRUE(TakeBoxes().empty());
+        }
+    }
+    // A list of files that cannot play: one box for each start, and nothing after it.
+    dialog->ClearList();
+    AddFiles({Path("clips/d.avi")});
+    for (const char* button : {"Button Play", "Button Playlist Next", "Button Play"}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        EXPECT_EQ(TakeBoxes().size(), std::string(button) == "Button Playlist Next" ? 0u : 1u);
+        PumpAll();
+        ExpectStopped();
     }
 }
 
