@@ -23,6 +23,7 @@
 #include "platform/win32/files.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -200,7 +201,9 @@ public:
     void OpenImageFile();
     void OpenVideoFile();
     void PlayVideoFile(const char* path);
-    void ShowImageFile(const char* path);
+    // True when the picture was shown; false when its file is gone or it could not be loaded
+    // (which its box has said).
+    bool ShowImageFile(const char* path);
     void PrepareStillImage();
     void CheckImageFile();
     void SetSourceCaption(const char* name);
@@ -363,7 +366,8 @@ public:
     // The list view of the playlist window; null before the window exists.
     CPlayList* PlayList() const;
     // Shows a slideshow picture with timer 6 held while it loads (a broken picture's message box
-    // stays alone), then sets the timer again while the slideshow runs.
+    // stays alone), then sets the timer again while the slideshow runs. A whole round of the list
+    // without a picture shown ends the slideshow.
     void ShowSlide(const std::string& path);
     // Starts a list entry's video file in the capture graph (the remembered video file unchanged).
     bool StartListVideo(const std::string& path);
@@ -500,6 +504,8 @@ public:
     BYTE m_bSlideshowRunning = 0;
     // Set while a slideshow picture is being shown (its error box included).
     BYTE m_bShowingSlide = 0;
+    // Slideshow pictures in a row that could not be shown.
+    std::size_t m_nSlidesMissed = 0;
 
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()

@@ -426,9 +426,16 @@ void CDlgZelvante::ShowSlide(const std::string& path)
     KillTimer(kSlideshowTimer);
     ShowVideoPositionSlider(false);
     ReadDriverFormatFlags();
-    if (!path.empty())
-        ShowImageFile(path.c_str());
+    const bool shown = !path.empty() && ShowImageFile(path.c_str());
+    m_nSlidesMissed = shown ? 0 : m_nSlidesMissed + 1;
     m_bShowingSlide = 0;
+    // A broken picture is passed over at the next tick; a list with none to show would only
+    // bring its boxes round again.
+    const CPlayList* list = PlayList();
+    if (m_bSlideshowRunning && (list == nullptr || m_nSlidesMissed >= list->m_imageList.size())) {
+        Stop();
+        return;
+    }
     // Stopped or paused meanwhile (while the box was up): the slideshow stays stopped.
     if (m_bSlideshowRunning)
         SetTimer(kSlideshowTimer, static_cast<UINT>(m_nSlideshowSeconds) * 1000u);
@@ -451,6 +458,7 @@ void CDlgZelvante::StartSlideshow()
         return;
     m_strPlayingName = FileNameOf(path);
     m_bSlideshowRunning = 1;
+    m_nSlidesMissed = 0;
     ShowSlide(path);
 }
 

@@ -128,14 +128,14 @@ void CDlgZelvante::PlayVideoFile(const char* path)
     UpdateSliders();
 }
 
-void CDlgZelvante::ShowImageFile(const char* path)
+bool CDlgZelvante::ShowImageFile(const char* path)
 {
     if (path == nullptr)
-        return;
+        return false;
     const std::string file = path; // may be the remembered image file itself
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data))
-        return;
+        return false;
     m_fileDataShown = data;
     SetSourceCaption(FileNameOf(file).c_str());
     UpdateSliders();
@@ -143,10 +143,11 @@ void CDlgZelvante::ShowImageFile(const char* path)
         std::string text;
         AfxLoadString(kImageLoadError, text);
         CMsgBox(text.c_str()).DoModal();
-        return;
+        return false;
     }
     ZelvanteApp().m_strImageFile = file;
     PrepareStillImage();
+    return true;
 }
 
 void CDlgZelvante::PrepareStillImage()

@@ -1,10 +1,12 @@
 // The slideshow and its interval: pictures in name order round the image list on timer 6 (on the
 // virtual clock), going on with the first entry once the shown one is deleted; the seconds typed
 // into the editor; timer 6 set again when the editor closes only while a slideshow runs; and a
-// broken picture's message box standing alone while the slideshow waits for it.
+// broken picture's message box standing alone while the slideshow waits for it, and a list of
+// nothing but broken pictures gone round once, then stopped.
 #include "app/tests/playlist_dialog_fixture.h"
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -26,6 +28,39 @@ protected:
         zv::user::VirtualClock::Advance(seconds * 1000u);
         PumpAll();
     }
+    // Answers each message box of the program that comes up, for as long as it lives: `whileUp`
+    // runs while a box is up, before its OK is clicked. `boxes` counts them.
+    class BoxAnswerer {
+    public:
+        explicit BoxAnswerer(std::function<void()> whileUp = {})
+            : m_thread([this, whileUp] {
+                  std::set<HWND> seen;
+                  while (!m_done) {
+                      if (HWND box = FindWindowA(nullptr, "Zelvante message"); box && seen.insert(box).second) {
+                          ++boxes;
+                          if (whileUp)
+                              whileUp();
+                          PostMessageA(box, CMsgBox::ButtonClickMessage(), IDOK, 0);
+                      }
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  }
+              })
+        {
+        }
+        ~BoxAnswerer()
+        {
+            m_done = true;
+            m_thread.join();
+        }
+        BoxAnswerer(const BoxAnswerer&) = delete;
+        BoxAnswerer& operator=(const BoxAnswerer&) = delete;
+        std::atomic<int> boxes{0};
+
+    private:
+        std::atomic<bool> m_done{false};
+        std::thread m_thread;
+    };
+
     // A click on the interval's button, `text` typed over the number, then `key`.
     void EditSeconds(const std::string& text, UINT key)
     {
@@ -100,25 +135,37 @@ TEST_F(SlideshowTest, ABrokenPictureShowsOneBoxAndTheSlideshowWaitsForIt)
     Click("Button Play");
     ASSERT_EQ(Shown(), "1.bmp");
     // Seconds pass while the box is up: no other picture and no other box.
-    std::atomic<bool> done{false};
-    std::set<HWND> boxes;
-    std::thread answer([&] {
-        for (int wait = 0; wait < 1000 && !done; ++wait) {
-            if (HWND box = FindWindowA(nullptr, "Zelvante message"); box && boxes.insert(box).second) {
-                zv::user::VirtualClock::Advance(5000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                PostMessageA(box, CMsgBox::ButtonClickMessage(), IDOK, 0);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    Wait(1);
-    done = true;
-    answer.join();
-    EXPECT_EQ(boxes.size(), 1u);
+    {
+        BoxAnswerer answer([] {
+            zv::user::VirtualClock::Advance(5000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        Wait(1);
+        EXPECT_EQ(answer.boxes, 1);
+    }
     EXPECT_EQ(Shown(), "1.bmp");
     Wait(1);
     EXPECT_EQ(Shown(), "3.bmp");
+}
+
+TEST_F(SlideshowTest, AListOfOnlyBrokenPicturesIsGoneRoundOnceAndThenStops)
+{
+    AddFiles({File("x/1-broken.jpg"), File("x/2-broken.jpg"), File("x/3-broken.jpg")});
+    ASSERT_TRUE(dialog->SetSlideshowSeconds(1));
+    BoxAnswerer answer;
+    Click("Button Play");
+    for (int second = 0; second < 6; ++second)
+        Wait(1);
+    // One box for each picture; then the slideshow is over.
+    EXPECT_EQ(answer.boxes, 3);
+    EXPECT_FALSE(SlideshowTimerRuns());
+    EXPECT_EQ(g_nPlayerState, PlayerStopped);
+    // Play goes round once more.
+    Click("Button Play");
+    for (int second = 0; second < 6; ++second)
+        Wait(1);
+    EXPECT_EQ(answer.boxes, 6);
+    EXPECT_FALSE(SlideshowTimerRuns());
 }
 
 } // namespace
