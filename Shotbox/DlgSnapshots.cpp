@@ -7,7 +7,6 @@
 #include "platform/gdi/gdi_icons.h"
 #include "platform/user/system_metrics.h"
 #include "platform/user/up_down.h"
-#include "platform/win32/modules.h"
 #include "platform/win32/resources.h"
 #include "platform/winmm/sound.h"
 
@@ -56,7 +55,7 @@ CDlgSnapshots::CDlgSnapshots() : CDialog(102), m_browser(ImgBrowserNotifyMessage
         app->AttachSharedData();
         m_hIcon = app->LoadIcon(128);
     }
-    m_strSnapshotFolder = SnapshotFolderOf(zv::win32::ProgramFolder());
+    m_strSnapshotFolder = ProgramSnapshotFolder();
 }
 
 CDlgSnapshots::~CDlgSnapshots()

@@ -177,7 +177,7 @@ std::string CDlgZelvante::SavePendingSnapshot()
         return {};
     SYSTEMTIME now{};
     GetSystemTime(&now);
-    const std::string folder = SnapshotFolderOf(ProgramFolder());
+    const std::string folder = ProgramSnapshotFolder();
     const std::string name = SnapshotFileName(FileNameSafeUserId(ZelvanteApp().Credentials.UserId()), now);
     if (!EnsureSnapshotFolder(folder))
         return {};

@@ -1,7 +1,8 @@
 // Where snapshots live and how they are named, for the snapshot manager and the main program's
 // timed snapshots alike. New snapshots go to the hidden folder "~Temp~SnapShots" beside the
-// program until the user saves them elsewhere; a file counts as an unsaved snapshot only when that
-// folder is its own folder.
+// program (in the user's store for it where the program's folder cannot be written,
+// platform/win32/writable_program_folder.h) until the user saves them elsewhere; a file counts as
+// an unsaved snapshot only when that folder is its own folder.
 //
 // Linux hides only dot-names, so the folder is hidden the ways file managers look for: its name is
 // listed in the ".hidden" file of the program's folder, and it carries the hidden attribute our
@@ -19,6 +20,8 @@
 inline constexpr const char* kSnapshotFolderName = "~Temp~SnapShots";
 
 std::string SnapshotFolderOf(const std::string& programFolder);
+// The running program's; empty when it has no folder it may write.
+std::string ProgramSnapshotFolder();
 
 // Creates the folder when missing and hides it. False when it is missing afterwards or is not a
 // folder; hiding is best effort (the folder works either way).

@@ -54,8 +54,9 @@ packages=(
   # private bus, PipeWire and WirePlumber and consume the node through GStreamer and V4L2 (pw-v4l2)
   libpipewire-0.3-dev libspa-0.2-dev pipewire pipewire-bin wireplumber pipewire-v4l2
   gstreamer1.0-pipewire gstreamer1.0-tools dbus v4l-utils
-  # platform/testing: programs join a test's private network namespace through nsenter
-  util-linux
+  # platform/testing: programs join a test's private network namespace through nsenter, and get
+  # folders of their own (read-only, full) through unshare and mount
+  util-linux mount
   # only the Wayland desktop-source tests and bench/screen_cast need these: a headless compositor and
   # the ScreenCast portal with its wlroots backend (about 430 MB, mostly Mesa)
   sway xdg-desktop-portal xdg-desktop-portal-wlr

@@ -1,12 +1,14 @@
 // Test support for Shotbox as a process: a fresh machine with the main program's shared data
 // block, the program copied into a folder of its own (its snapshots go beside it), started as a
-// child, and its dialog found through the block.
+// child (with some folders changed for it alone, when asked), and its dialog found through the
+// block.
 #pragma once
 
 #include "Shotbox/SharedDataBlock.h"
 #include "Shotbox/tests/snapshot_names.h"
 #include "capture/SnapshotFiles.h"
 #include "capture/tests/e2e/child_process.h"
+#include "platform/testing/private_mounts.h"
 #include "platform/user/window.h"
 #include "platform/win32/file_mapping.h"
 #include "platform/win32/handle_table.h"
@@ -64,9 +66,13 @@ protected:
         m_root.reset();
     }
 
-    ChildProcess& Start()
+    ChildProcess& Start(const zv::testing::PrivateMounts* mounts = nullptr)
     {
-        m_children.push_back(std::make_unique<ChildProcess>(m_program + "/Shotbox", std::vector<std::string>{}));
+        std::vector<std::string> command{m_program + "/Shotbox"};
+        if (mounts != nullptr)
+            command = mounts->Wrap(command);
+        m_children.push_back(std::make_unique<ChildProcess>(
+            command.front(), std::vector<std::string>(command.begin() + 1, command.end())));
         EXPECT_TRUE(m_children.back()->Started());
         return *m_children.back();
     }
@@ -82,12 +88,12 @@ protected:
     }
     SharedDataView Block() const { return SharedDataView(m_view); }
     std::string TempFolder() const { return SnapshotFolderOf(m_program); }
-    // The snapshot files written whole.
-    std::vector<std::string> Snapshots() const
+    // The snapshot files written whole (by default in the folder beside the program).
+    std::vector<std::string> Snapshots(const std::string& folder = {}) const
     {
         std::vector<std::string> names;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(TempFolder(), error))
+        for (const auto& entry : fs::directory_iterator(folder.empty() ? TempFolder() : folder, error))
             if (entry.path().extension() == ".jpg") // not the encoder's file in the making
                 names.push_back(entry.path().filename().string());
         return names;

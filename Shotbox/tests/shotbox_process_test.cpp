@@ -1,5 +1,6 @@
 // Shotbox as a process: snapshots of the virtual camera while the main program's frame road writes
-// to it, the close request from another process, and a second start.
+// to it (beside the program, or in the user's store where its folder cannot be written), the close
+// request from another process, and a second start.
 #include "Shotbox/tests/shotbox_process_fixture.h"
 
 #include "app/ProgramMessages.h"
@@ -8,6 +9,7 @@
 #include "platform/ks/devhost/device_records.h"
 #include "platform/user/button.h"
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -87,6 +89,47 @@ TEST_F(ShotboxProcessTest, SnapshotsOfTheVirtualCameraLandAsJpegFilesNamedByUser
     ClickButton(dialog, 1015);
     EXPECT_TRUE(WaitUntil([&] { return Snapshots().size() == count + 1; }));
     EXPECT_EQ(dialog, Block().SnapshotWindow());
+    writer.Send("quit");
+    EXPECT_EQ(0, writer.Wait());
+}
+
+TEST_F(ShotboxProcessTest, ItsSnapshotsLieBesideItOrWhereItsFolderCannotBeWrittenInTheUsersStore)
+{
+    const std::optional<std::string> device = zv::devhost::CreateVirtualCameraRecord(ZV_DRIVER_PATH);
+    ASSERT_TRUE(device);
+    ChildProcess writer(VCAM_WRITER_PATH, {});
+    ASSERT_EQ("ready", writer.ReadLine());
+    const std::string store = m_root->Path() + "/VirtualStore" + m_program + "/" + kSnapshotFolderName;
+    struct Case {
+        const char* what;
+        bool readOnly;
+        std::string folder; // where the snapshot lands
+        std::string other;  // where none does
+    };
+    const Case cases[] = {
+        {"a folder it may write", false, TempFolder(), store},
+        {"a folder it cannot write (installed for all users)", true, store, TempFolder()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv::testing::PrivateMounts mounts;
+        if (c.readOnly) {
+            mounts.ReadOnly(m_program);
+            if (!mounts.Unavailable().empty())
+                GTEST_SKIP() << mounts.Unavailable();
+        }
+        ChildProcess& shotbox = Start(c.readOnly ? &mounts : nullptr);
+        const HWND dialog = WaitForDialog();
+        ASSERT_NE(nullptr, dialog);
+        ASSERT_TRUE(WaitUntil([&] { return writer.Ask("flags").find(" 1") != std::string::npos; }));
+        ClickButton(dialog, 1015);
+        EXPECT_TRUE(WaitUntil([&] { return Snapshots(c.folder).size() == 1; }));
+        EXPECT_TRUE(Snapshots(c.other).empty());
+        // It would ask about the unsaved snapshot: ended here, by its id.
+        kill(shotbox.Pid(), SIGKILL);
+        shotbox.Wait();
+        fs::remove_all(c.folder);
+    }
     writer.Send("quit");
     EXPECT_EQ(0, writer.Wait());
 }

@@ -4,6 +4,7 @@
 #include "platform/win32/handle_table.h"
 #include "platform/win32/last_error.h"
 #include "platform/win32/paths.h"
+#include "platform/win32/writable_program_folder.h"
 
 #include <algorithm>
 #include <bit>
@@ -159,7 +160,12 @@ bool ConfigStore::GetFilePath(char* path) const
     // A cut path names some other file.
     if (length == 0 || length >= MAX_PATH)
         return false;
-    return FilePathForModule(module, path);
+    // Beside the program where it may write there, else in the user's store for its folder.
+    const std::string folder = zv::win32::WritableProgramFolder();
+    if (folder.empty())
+        return false;
+    const std::string_view program(module, length);
+    return FilePathForModule((folder + "/" + std::string(program.substr(program.find_last_of('/') + 1))).c_str(), path);
 }
 
 bool ConfigStore::FilePathForModule(const char* modulePath, char* path)

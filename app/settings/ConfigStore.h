@@ -32,8 +32,10 @@ public:
     void Init();
 
     // The settings file beside the program into `path` (MAX_PATH bytes): the program's path with
-    // its extension replaced by "config" (or "config" appended when it has none). False when the
-    // program's path cannot be had whole or the result would not fit; `path` is then untouched.
+    // its extension replaced by "config" (or "config" appended when it has none). Where the
+    // program's folder cannot be written, the same name in the user's store for that folder
+    // (platform/win32/writable_program_folder.h). False when the program's path cannot be had
+    // whole or the result would not fit; `path` is then untouched.
     bool GetFilePath(char* path) const;
     // The same rule for a given program path.
     static bool FilePathForModule(const char* modulePath, char* path);

@@ -3,10 +3,13 @@
 // sizes; "/min" keeps the window in the tray and "/play" starts playing; a second start brings the
 // first forward and ends; the close request ends the program with its settings saved and black
 // pictures left for the clients. A consumer of the shared buffers reads the stopped picture, and a
-// restart flag that an earlier start left in the settings file does not stop a first start.
+// restart flag that an earlier start left in the settings file does not stop a first start. Its
+// settings file lies beside it, or in the user's store where its folder cannot be written.
 #include "app/ExternalControlWindow.h"
+#include "app/MenuCommands.h"
 #include "app/ProgramMessages.h"
 #include "app/driverinstall/DriverInstall.h"
+#include "app/settings/ConfigStore.h"
 #include "app/tests/program_process.h"
 #include "capture/FrameCallback.h"
 #include "capture/VideoSlots.h"
@@ -18,6 +21,7 @@
 #include "platform/ks/devhost/device_records.h"
 #include "platform/ks/devhost/host_connection.h"
 #include "platform/ks/devhost/host_launcher.h"
+#include "platform/testing/private_mounts.h"
 #include "platform/testing/private_pipewire.h"
 #include "platform/win32/registry_key.h"
 
@@ -484,6 +488,49 @@ TEST_F(ProgramE2eTest, ARestartFlagAnEarlierStartLeftDoesNotStopAFirstStart)
     ConfigStore saved;
     saved.Load(settings);
     EXPECT_EQ(saved.driverFlags & kDriverRestartNeeded, 0);
+}
+
+// A font size chosen in the menu is kept in the settings file at the end: beside the program, or
+// where its folder cannot be written (installed for all users) in the user's store for that folder.
+TEST_F(ProgramE2eTest, ItKeepsItsSettingsBesideItOrWhereItsFolderCannotBeWrittenInTheUsersStore)
+{
+    const std::string beside = m_machine.Folder() + "/Zelvanteconfig";
+    const std::string store = m_machine.Root() + "/VirtualStore" + m_machine.Folder() + "/Zelvanteconfig";
+    const auto fontSize = [](const std::string& path) {
+        ConfigStore settings;
+        settings.Load(path.c_str());
+        std::int32_t size = 0;
+        int length = sizeof size;
+        return settings.GetBlob(kFontSizeRecord, &size, &length) ? size : 0;
+    };
+    struct Case {
+        const char* what;
+        bool readOnly;
+        UINT command;
+        std::int32_t besideAfter; // the font size each file holds afterwards; 0: none
+        std::int32_t storeAfter;
+    };
+    const Case cases[] = {
+        {"a folder it may write", false, kLargestFontCommand, 5, 0},
+        {"a folder it cannot write", true, kSmallestFontCommand, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zv::testing::PrivateMounts mounts;
+        if (c.readOnly) {
+            mounts.ReadOnly(m_machine.Folder());
+            if (!mounts.Unavailable().empty())
+                GTEST_SKIP() << mounts.Unavailable();
+        }
+        auto program = m_machine.Start({"/min"}, c.readOnly ? mounts.Wrap({}) : std::vector<std::string>{});
+        ASSERT_TRUE(program->Started());
+        ASSERT_NE(WaitUntilStarted(*program), nullptr);
+        ASSERT_TRUE(PostMessageA(HandleOf(MainWindows()[0]), WM_COMMAND, c.command, 0));
+        ASSERT_TRUE(PostMessageA(HandleOf(MainWindows()[0]), CloseRequestMessage, 0, 0));
+        EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 0);
+        EXPECT_EQ(fontSize(beside), c.besideAfter);
+        EXPECT_EQ(fontSize(store), c.storeAfter);
+    }
 }
 
 } // namespace
