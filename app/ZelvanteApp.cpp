@@ -23,8 +23,10 @@
 #include "platform/win32/registry.h"
 #include "platform/win32/threads.h"
 #include "platform/win32/waits.h"
+#include "platform/win32/zv_root.h"
 #include "platform/winsock/afxsock.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +60,23 @@ CZelvanteApp::~CZelvanteApp()
 {
     if (m_pSkinEngine)
         m_pSkinEngine->Release();
+}
+
+bool CZelvanteApp::CheckMachineFolder()
+{
+    const int error = zv::win32::MachineFolderWriteError();
+    if (error == 0)
+        return true;
+    const std::string folder = zv::win32::ZvRoot();
+    std::string text;
+    if (error == ENOSPC || error == EDQUOT)
+        text = "Zelvante cannot start: the disk that holds its folder\r\n" + folder +
+               "\r\nis full. Free some space on it, then start Zelvante again.";
+    else
+        text = "Zelvante cannot start: it cannot write to its folder\r\n" + folder + "\r\n(" +
+               std::strerror(error) + ").";
+    MessageBoxA(nullptr, text.c_str(), kMainWindowCaption, MB_ICONSTOP);
+    return false;
 }
 
 bool CZelvanteApp::TakeInstanceMutex()
@@ -143,6 +162,10 @@ bool CZelvanteApp::CreateStudioWindow()
 
 BOOL CZelvanteApp::InitInstance()
 {
+    // Every step below keeps its state in the machine folder (the instance lock, the windows, the
+    // registry, the camera): one that takes no writes would fail them later without saying why.
+    if (!CheckMachineFolder())
+        return FALSE;
     if (!TakeInstanceMutex())
         return FALSE;
     MapSharedData();

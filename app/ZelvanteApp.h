@@ -76,6 +76,9 @@ public:
 
 protected:
     // The start-up steps that may fail; each undoes nothing itself.
+    // False (after a message naming it) when the machine folder cannot be written: full, or not
+    // the user's to write.
+    bool CheckMachineFolder();
     // False when another copy runs (that copy's window brought forward, or the message shown).
     bool TakeInstanceMutex();
     void MapSharedData();

@@ -4,7 +4,8 @@
 // first forward and ends; the close request ends the program with its settings saved and black
 // pictures left for the clients. A consumer of the shared buffers reads the stopped picture, and a
 // restart flag that an earlier start left in the settings file does not stop a first start. Its
-// settings file lies beside it, or in the user's store where its folder cannot be written.
+// settings file lies beside it, or in the user's store where its folder cannot be written; a
+// machine folder that is full or cannot be written is named in its one message, and it ends.
 #include "app/ExternalControlWindow.h"
 #include "app/MenuCommands.h"
 #include "app/ProgramMessages.h"
@@ -23,6 +24,7 @@
 #include "platform/ks/devhost/host_launcher.h"
 #include "platform/testing/private_mounts.h"
 #include "platform/testing/private_pipewire.h"
+#include "platform/testing/test_process.h"
 #include "platform/win32/registry_key.h"
 
 #include <gtest/gtest.h>
@@ -530,6 +532,42 @@ TEST_F(ProgramE2eTest, ItKeepsItsSettingsBesideItOrWhereItsFolderCannotBeWritten
         EXPECT_EQ(program->Wait(std::chrono::seconds(60)), 0);
         EXPECT_EQ(fontSize(beside), c.besideAfter);
         EXPECT_EQ(fontSize(store), c.storeAfter);
+    }
+}
+
+TEST_F(ProgramE2eTest, AMachineFolderItCannotWriteIsNamedInItsOneMessageAndItEnds)
+{
+    struct Case {
+        const char* what;
+        bool full; // else read-only
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a full disk", true, "is full"},
+        {"a folder it may not write", false, "cannot write to its folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = m_machine.Root() + (c.full ? "/full" : "/read-only");
+        std::filesystem::create_directories(root);
+        zv::testing::PrivateMounts mounts;
+        if (c.full)
+            mounts.Full(root);
+        else
+            mounts.ReadOnly(root);
+        if (!mounts.Unavailable().empty())
+            GTEST_SKIP() << mounts.Unavailable();
+        zv::testing::EnvironmentVariables environment = zv::testing::CurrentEnvironment();
+        environment["ZV_ROOT"] = root;
+        const zv::testing::RunResult run =
+            zv::testing::RunProcess(mounts.Wrap({m_machine.Program()}), environment, std::chrono::seconds(60));
+        EXPECT_FALSE(run.status.timedOut);
+        // The headless display writes each box to the standard error.
+        const std::size_t box = run.errors.find("MessageBox \"Zelvante\": ");
+        ASSERT_NE(box, std::string::npos) << run.Describe();
+        EXPECT_EQ(run.errors.find("MessageBox", box + 1), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(root, box), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(c.says, box), std::string::npos) << run.errors;
     }
 }
 

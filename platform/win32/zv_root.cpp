@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -99,6 +100,28 @@ bool EnsureMachineFolders()
             return false;
     }
     return true;
+}
+
+int MachineFolderWriteError()
+{
+    if (!EnsureMachineFolders())
+        return errno;
+    // A file of its own, so that two programs starting at once do not meet in it.
+    const std::string probe = ZvRoot() + "/run/.write-check-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno;
+    const char block[4096] = {};
+    int error = 0;
+    const ssize_t written = ::write(fd, block, sizeof block);
+    if (written < 0)
+        error = errno;
+    else if (written != static_cast<ssize_t>(sizeof block))
+        error = ENOSPC; // the disk ran out within the block
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(probe.c_str());
+    return error;
 }
 
 std::string ZvShmPrefix()

@@ -20,6 +20,10 @@ std::string ZvFolder(std::string_view relative);
 // tmp and run. False (errno set) when one cannot be created.
 bool EnsureMachineFolders();
 
+// 0 when the standard folders exist and take a block of writing; else the errno that stopped it
+// (ENOSPC or EDQUOT: the disk is full).
+int MachineFolderWriteError();
+
 // Start of the POSIX shared-memory names of objects under this root ("/zv-<hash of the root>-"),
 // so that two roots never share a named object.
 std::string ZvShmPrefix();
