@@ -5,7 +5,8 @@
 // pictures left for the clients. A consumer of the shared buffers reads the stopped picture, and a
 // restart flag that an earlier start left in the settings file does not stop a first start. Its
 // settings file lies beside it, or in the user's store where its folder cannot be written; a
-// machine folder that is full or cannot be written is named in its one message, and it ends.
+// machine folder that is full or cannot be written is named in its one message, and it ends. The
+// folder `cmake --install` makes, and a copy of it, run on the helpers that lie in them.
 #include "app/ExternalControlWindow.h"
 #include "app/MenuCommands.h"
 #include "app/ProgramMessages.h"
@@ -568,6 +569,59 @@ TEST_F(ProgramE2eTest, AMachineFolderItCannotWriteIsNamedInItsOneMessageAndItEnd
         EXPECT_EQ(run.errors.find("MessageBox", box + 1), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find(root, box), std::string::npos) << run.errors;
         EXPECT_NE(run.errors.find(c.says, box), std::string::npos) << run.errors;
+    }
+}
+
+// The program a lock file's holder runs (the pid written inside); empty when none.
+std::string ProgramOfLockHolder(const std::string& lock)
+{
+    long pid = 0;
+    std::ifstream(lock) >> pid;
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return pid > 0 && !error ? program.string() : std::string();
+}
+
+TEST_F(ProgramE2eTest, TheInstalledFolderAndACopyOfItRunOnTheHelpersInThem)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = m_machine.Root() + "/prefix";
+    const zv::testing::RunResult install =
+        zv::testing::RunProcess({CMAKE_COMMAND_PATH, "--install", PROJECT_BINARY_PATH, "--prefix", prefix, "--component",
+                                 "zelvante"},
+                                zv::testing::CurrentEnvironment(), std::chrono::seconds(120));
+    ASSERT_TRUE(install.Success()) << install.Describe();
+    const std::string installed = prefix + "/lib/zelvante";
+    const std::string copied = m_machine.Root() + "/elsewhere/zelvante";
+    fs::create_directories(copied);
+    std::error_code copyError;
+    fs::copy(installed, copied, fs::copy_options::recursive, copyError);
+    ASSERT_FALSE(copyError) << copyError.message();
+    // Nothing points the program at a helper: it finds its own.
+    unsetenv("ZV_DEVHOST");
+    for (const std::string& folder : {installed, copied}) {
+        SCOPED_TRACE(folder);
+        const std::string canonical = fs::canonical(folder).string();
+        zv::win32::testing::TempZvRoot machine; // a first start: the camera is installed
+        ChildProcess program(folder + "/Zelvante", {"/min"});
+        ASSERT_NE(WaitUntilStarted(program), nullptr);
+        const auto devices = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
+        ASSERT_EQ(devices.size(), 1u);
+        const auto device = zv::devhost::FindDeviceByPath(devices[0].devicePath);
+        ASSERT_TRUE(device);
+        const auto host = zv::devhost::HostFilesFor(device->instanceId);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(ProgramOfLockHolder(host->lock), canonical + "/zvdevhost");
+        EXPECT_TRUE(Eventually(zv::devhost::CameraBridgeRunning));
+        EXPECT_EQ(ProgramOfLockHolder(zv::devhost::CameraBridgeFilesOfRoot().lock), canonical + "/zvcamerabridge");
+        std::ifstream entry(zv::devhost::CameraBridgeAutostartPath());
+        const std::string text((std::istreambuf_iterator<char>(entry)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(folder + "/zvcamerabridge"), std::string::npos) << text;
+
+        ASSERT_TRUE(PostMessageA(HandleOf(MainWindows()[0]), CloseRequestMessage, 0, 0));
+        EXPECT_EQ(program.Wait(std::chrono::seconds(60)), 0);
+        EXPECT_TRUE(zv::devhost::StopCameraBridge());
+        zv::devhost::StopHost(device->instanceId);
     }
 }
 
