@@ -3,9 +3,11 @@
 #include "app/ProgramMessages.h"
 #include "app/SkinElementRef.h"
 #include "app/ZelvanteApp.h"
+#include "platform/gdi/gdi.h"
 #include "platform/user/system_metrics.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
 #include <mutex>
 #include <strings.h>
 
@@ -48,6 +50,33 @@ void CentreOnWorkArea(HWND window)
                  area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The height the static's text takes, measured as the static draws it: its font, wrapped at its
+// width, '&' left as it is.
+LONG TextHeightIn(HWND control, const std::string& text)
+{
+    RECT place{};
+    GetClientRect(control, &place);
+    HDC dc = GetDC(control);
+    if (!dc)
+        return 0;
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, std::max<LONG>(1, place.right), 0};
+    DrawTextExA(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT,
+                nullptr);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return needed.bottom - needed.top;
+}
+
+// The control's place in its parent's client area.
+RECT PlaceInParent(HWND control)
+{
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMsgBox, CDialog)
@@ -84,6 +113,7 @@ void CMsgBox::ShowMessage()
         return;
     if (!m_pSkinRoot) {
         SetDlgItemText(kTextStatic, m_strText.c_str());
+        FitTextStatic();
         return;
     }
     if (auto text = FindSkinElement<ISkinText>(m_pSkinRoot, "Static Msg Message", IID_ISkinText)) {
@@ -124,9 +154,41 @@ bool CMsgBox::OnSkinEvent(IUnknown* element)
     return true;
 }
 
+void CMsgBox::FitTextStatic()
+{
+    const HWND text = ::GetDlgItem(m_hWnd, kTextStatic);
+    if (!text)
+        return;
+    const RECT place = PlaceInParent(text);
+    const LONG height = place.bottom - place.top;
+    if (m_nTextLeastHeight == 0)
+        m_nTextLeastHeight = height; // the dialog's own layout
+    LONG wanted = std::max(m_nTextLeastHeight, TextHeightIn(text, m_strText));
+    // The box never grows past the work area: a longer text is cut there.
+    RECT area{}, box{};
+    if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0) && ::GetWindowRect(m_hWnd, &box))
+        wanted = std::max(m_nTextLeastHeight,
+                          std::min(wanted, (area.bottom - area.top) - (box.bottom - box.top - height)));
+    const LONG delta = wanted - height;
+    if (delta == 0)
+        return;
+    // What lies below the text keeps its distance to it.
+    for (int id : {IDOK, IDCANCEL, kSecondStatic}) {
+        const HWND control = ::GetDlgItem(m_hWnd, id);
+        if (const RECT below = control ? PlaceInParent(control) : RECT{}; control && below.top >= place.bottom)
+            ::SetWindowPos(control, nullptr, below.left, below.top + delta, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ::SetWindowPos(text, nullptr, 0, 0, place.right - place.left, wanted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, box.right - box.left, box.bottom - box.top + delta,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreOnWorkArea(m_hWnd);
+}
+
 BOOL CMsgBox::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    m_nTextLeastHeight = 0;
     const bool skinned = ApplySkin();
     if (skinned) {
         for (int id : {IDOK, IDCANCEL, kTextStatic, kSecondStatic}) {

@@ -2,8 +2,9 @@
 // Cancel. It takes the current skin's form "Skin Msg" when the skin has one, comes to the front
 // when it opens and, when a caller sets m_nAutoResult (and m_nCountdown, in seconds, at least 1)
 // before DoModal, closes itself with that result after the countdown. A text longer than the
-// form's message element grows the skinned box (the skin marks the element as growing); the box
-// stays in the middle of the work area. Enter answers OK, Escape Cancel.
+// form's message element grows the skinned box (the skin marks the element as growing), and one
+// longer than the plain dialog's text static grows the plain box; the box stays in the middle of
+// the work area. Enter answers OK, Escape Cancel.
 //
 // The skinned form's buttons are skin elements: their clicks reach the main dialog's skin event
 // handler, which hands unclaimed ones to OnSkinEvent; that posts the registered message
@@ -59,4 +60,9 @@ protected:
 
 private:
     void ReleaseSkinRoot();
+    // Grows the plain box's text static to hold the whole text, or shrinks it back to the
+    // dialog's own layout; the buttons move with its bottom.
+    void FitTextStatic();
+
+    LONG m_nTextLeastHeight = 0; // the text static's height in the dialog's own layout
 };

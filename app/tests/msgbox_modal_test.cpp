@@ -4,11 +4,16 @@
 // on.
 #include "app/MsgBox.h"
 #include "app/SkinElementRef.h"
+#include "app/UpdateClient.h"
 #include "app/ZelvanteApp.h"
+#include "platform/afx/afx_app.h"
 #include "platform/afx/afxdisp.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_text.h"
 #include "platform/skin/skin_control.h"
 #include "platform/skin/skin_dispatch.h"
 #include "platform/user/input_events.h"
+#include "platform/user/system_metrics.h"
 #include "platform/user/testing/screenshots.h"
 #include "platform/user/tests/window_system_support.h"
 #include "platform/user/timers.h"
@@ -19,7 +24,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -401,4 +409,97 @@ TEST_F(MsgBoxTest, ALongTextGrowsTheSkinnedBoxAndAShortOneKeepsItsSize)
     EXPECT_EQ(again.text.bottom, shortText.text.bottom);
 }
 
+// Pixels of the picture's area that stand out from the colour most of the area has: text.
+int InkIn(const zv::gdi::Surface& picture, const RECT& area)
+{
+    std::map<COLORREF, int> counts;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x)
+            ++counts[picture.GetPixel(x, y)];
+    }
+    COLORREF background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most)
+            most = count, background = colour;
+    }
+    const auto far = [](int a, int b) { return std::abs(a - b) >= 64; };
+    int ink = 0;
+    for (const auto& [c, count] : counts) {
+        if (far(GetRValue(c), GetRValue(background)) || far(GetGValue(c), GetGValue(background)) ||
+            far(GetBValue(c), GetBValue(background)))
+            ink += count;
+    }
+    return ink;
+}
+
+RECT PlaceIn(HWND window, HWND control)
+{
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+TEST_F(MsgBoxTest, APlainBoxShowsAllOfItsText)
+{
+    std::string format;
+    ASSERT_TRUE(AfxLoadString(kUpdateAvailableString, format));
+    char text[1024];
+    std::snprintf(text, sizeof text, format.c_str(), "3.2.2.0", "3.2.3.0");
+    CMsgBox box(text);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        box.DoModal();
+        done = true;
+    });
+    HWND shown = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return done || (shown = ShownBox()) != nullptr; }));
+    ASSERT_NE(shown, nullptr);
+    const HWND staticText = GetDlgItem(shown, kTextStatic);
+    const RECT textPlace = PlaceIn(shown, staticText);
+
+    // The text as the static draws it: its font, wrapped at its width, prefixes left alone.
+    HDC measuring = CreateCompatibleDC(nullptr);
+    SelectObject(measuring, reinterpret_cast<HFONT>(SendMessageA(staticText, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, textPlace.right - textPlace.left, 0};
+    DrawTextExA(measuring, text, -1, &needed, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT, nullptr);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(measuring, &metrics);
+    DeleteDC(measuring);
+    ASSERT_GT(metrics.tmHeight, 0);
+    EXPECT_GE(textPlace.bottom - textPlace.top, needed.bottom) << "the static is shorter than its text";
+
+    // The buttons lie below the text, inside the box, which lies on the screen.
+    RECT client{};
+    GetClientRect(shown, &client);
+    for (int button : {IDOK, IDCANCEL}) {
+        const RECT place = PlaceIn(shown, GetDlgItem(shown, button));
+        EXPECT_GE(place.top, textPlace.bottom) << button;
+        EXPECT_LE(place.bottom, client.bottom) << button;
+    }
+    RECT onScreen{}, area{};
+    GetWindowRect(shown, &onScreen);
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_TRUE(onScreen.top >= area.top && onScreen.bottom <= area.bottom);
+
+    // The last line is drawn (the window's picture holds its frame too).
+    RECT onSurface{};
+    GetWindowRect(staticText, &onSurface);
+    const LONG left = onSurface.left - onScreen.left, top = onSurface.top - onScreen.top;
+    const LONG bottom = onSurface.bottom - onScreen.top;
+    const RECT lastLine{left, top + needed.bottom - metrics.tmHeight, onSurface.right - onScreen.left,
+                        std::min(top + needed.bottom, bottom)};
+    EXPECT_TRUE(PumpUntil([&] {
+        const std::unique_ptr<zv::gdi::Surface> picture = zv::user::headless::CaptureWindow(shown);
+        return picture && InkIn(*picture, lastLine) > 20;
+    })) << "the last line of the text is not drawn";
+    zv::user::testing::KeepScreenshot("zelvante-msgbox-update-prompt", shown);
+
+    PostMessageA(shown, CMsgBox::ButtonClickMessage(), 2, 0);
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
+    worker.join();
+}
+
 } // namespace
+
