@@ -114,6 +114,9 @@ public:
     // The port defaults to HTTP's; the caller closes and deletes the connection.
     CHttpConnection* GetHttpConnection(LPCSTR pstrServer, INTERNET_PORT nPort = INTERNET_INVALID_PORT_NUMBER,
                                        LPCSTR pstrUserName = nullptr, LPCSTR pstrPassword = nullptr);
+    // An option of the requests opened through the session from now on (InternetSetOptionA with a
+    // DWORD value); FALSE, with the reason in GetLastError, when it cannot be set.
+    BOOL SetOption(DWORD dwOption, DWORD dwValue);
     DWORD_PTR GetContext() const { return m_dwContext; }
     operator HINTERNET() const { return m_hSession.load(); }
 

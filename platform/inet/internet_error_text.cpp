@@ -26,6 +26,8 @@ const char* InternetErrorText(DWORD code)
         return "The URL does not use a recognized protocol";
     case ERROR_INTERNET_NAME_NOT_RESOLVED:
         return "The server name or address could not be resolved";
+    case ERROR_INTERNET_INVALID_OPTION:
+        return "A request to InternetSetOption specified an invalid option value.";
     case ERROR_INTERNET_OPERATION_CANCELLED:
         return "The operation was canceled";
     case ERROR_INTERNET_INCORRECT_HANDLE_TYPE:

@@ -25,8 +25,31 @@ bool InternetObject::IsClosed() const
     return m_closed;
 }
 
+RequestLimits HandleBounds::Over(RequestLimits limits) const
+{
+    if (connect)
+        limits.connect = *connect;
+    if (receive)
+        limits.stall = *receive;
+    return limits;
+}
+
+HandleBounds InternetObject::Bounds() const
+{
+    std::lock_guard lock(m_treeMutex);
+    return m_bounds;
+}
+
+void InternetObject::SetBounds(const HandleBounds& bounds)
+{
+    std::lock_guard lock(m_treeMutex);
+    m_bounds = bounds;
+}
+
 bool InternetObject::Adopt(const std::shared_ptr<InternetObject>& child)
 {
+    const HandleBounds bounds = Bounds();
+    child->SetBounds(bounds);
     std::lock_guard lock(m_treeMutex);
     if (m_closed)
         return false;
@@ -69,7 +92,7 @@ DWORD HttpRequest::Send(const std::vector<char>& body)
             return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
         HttpExchange exchange = m_exchange;
         exchange.body = body;
-        transfer = std::make_shared<HttpTransfer>(std::move(exchange), GetRequestLimits());
+        transfer = std::make_shared<HttpTransfer>(std::move(exchange), Bounds().Over(GetRequestLimits()));
         m_transfer = transfer;
     }
     return transfer->Start();

@@ -9,20 +9,33 @@
 #include "platform/inet/wininet.h"
 #include "platform/win32/handle_table.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zv::inet {
+
+// The bounds set on a handle; those not set come from the process's limits.
+struct HandleBounds {
+    std::optional<std::chrono::milliseconds> connect;
+    std::optional<std::chrono::milliseconds> receive; // the longest a reply may send nothing
+
+    RequestLimits Over(RequestLimits limits) const;
+};
 
 class InternetObject : public zv::win32::KernelObject {
 public:
     // Marks this object and everything under it closed and stops their requests.
     void Close();
     bool IsClosed() const;
-    // Puts a new object under this one; false when this one is closed already.
+    // Puts a new object under this one, with this one's bounds; false when this one is closed
+    // already.
     bool Adopt(const std::shared_ptr<InternetObject>& child);
+    HandleBounds Bounds() const;
+    void SetBounds(const HandleBounds& bounds);
 
 protected:
     virtual void StopWork() {}
@@ -30,6 +43,7 @@ protected:
 private:
     mutable std::mutex m_treeMutex;
     bool m_closed = false;
+    HandleBounds m_bounds;
     std::vector<std::weak_ptr<InternetObject>> m_children;
 };
 

@@ -17,6 +17,11 @@ void CInternetSession::Close()
         InternetCloseHandle(handle);
 }
 
+BOOL CInternetSession::SetOption(DWORD dwOption, DWORD dwValue)
+{
+    return InternetSetOptionA(m_hSession.load(), dwOption, &dwValue, sizeof dwValue);
+}
+
 CInternetFile* CInternetSession::OpenURL(LPCSTR pstrURL, DWORD_PTR dwContext, DWORD dwFlags, LPCSTR pstrHeaders,
                                          DWORD dwHeadersLength)
 {

@@ -195,6 +195,26 @@ BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToR
     return TRUE;
 }
 
+BOOL InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength)
+{
+    const auto object = LookupInternetObject<InternetObject>(hInternet);
+    if (!object)
+        return FALSE;
+    if (dwOption != INTERNET_OPTION_CONNECT_TIMEOUT && dwOption != INTERNET_OPTION_RECEIVE_TIMEOUT)
+        return Fail(ERROR_INTERNET_INVALID_OPTION);
+    if (!lpBuffer || dwBufferLength < sizeof(DWORD))
+        return Fail(ERROR_INVALID_PARAMETER);
+    DWORD milliseconds = 0;
+    std::memcpy(&milliseconds, lpBuffer, sizeof milliseconds);
+    if (milliseconds == 0)
+        return Fail(ERROR_INVALID_PARAMETER);
+    zv::inet::HandleBounds bounds = object->Bounds();
+    (dwOption == INTERNET_OPTION_CONNECT_TIMEOUT ? bounds.connect : bounds.receive) =
+        std::chrono::milliseconds(milliseconds);
+    object->SetBounds(bounds);
+    return TRUE;
+}
+
 BOOL InternetCloseHandle(HINTERNET hInternet)
 {
     if (!LookupInternetObject<InternetObject>(hInternet))

@@ -34,6 +34,10 @@ constexpr DWORD HTTP_ADDREQ_FLAG_ADD = 0x20000000;
 
 constexpr DWORD HTTP_QUERY_STATUS_CODE = 19;
 
+// Options of InternetSetOptionA: bounds in milliseconds, a DWORD each.
+constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
+constexpr DWORD INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+
 // Error codes of the internet client.
 constexpr DWORD ERROR_INTERNET_TIMEOUT = 12002;
 constexpr DWORD ERROR_INTERNET_EXTENDED_ERROR = 12003;
@@ -41,6 +45,7 @@ constexpr DWORD ERROR_INTERNET_INTERNAL_ERROR = 12004;
 constexpr DWORD ERROR_INTERNET_INVALID_URL = 12005;
 constexpr DWORD ERROR_INTERNET_UNRECOGNIZED_SCHEME = 12006;
 constexpr DWORD ERROR_INTERNET_NAME_NOT_RESOLVED = 12007;
+constexpr DWORD ERROR_INTERNET_INVALID_OPTION = 12009;
 constexpr DWORD ERROR_INTERNET_OPERATION_CANCELLED = 12017;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_TYPE = 12018;
 constexpr DWORD ERROR_INTERNET_INCORRECT_HANDLE_STATE = 12019;
@@ -84,6 +89,12 @@ BOOL HttpQueryInfoA(HINTERNET hRequest, DWORD dwInfoLevel, LPVOID lpBuffer, LPDW
 // breaks off, times out or passes the cap fails after the bytes that did arrive.
 BOOL InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead,
                       LPDWORD lpdwNumberOfBytesRead);
+
+// Bounds of the requests made under the handle from now on (a session's or a connection's pass to
+// the handles opened through them): reaching the server (name lookup and connect), and the longest
+// a reply may send nothing. Requests under way keep theirs; what is not set comes from the
+// process's limits (request_limits.h). A bound of 0 is ERROR_INVALID_PARAMETER.
+BOOL InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuffer, DWORD dwBufferLength);
 
 // Closing a handle also stops every request under it; each handle is still closed on its own.
 BOOL InternetCloseHandle(HINTERNET hInternet);

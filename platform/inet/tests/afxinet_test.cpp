@@ -14,6 +14,7 @@ namespace {
 
 using zv::inet::testing::ClosedPort;
 using zv::inet::testing::ScriptedHttpServer;
+using zv::inet::testing::SilentListener;
 
 // Runs `body`; the error of the CInternetException it throws, or 0 when it throws none.
 template <class F>
@@ -87,6 +88,7 @@ TEST_F(AfxInetTest, RequestsReadTheReplyLineByLine)
 TEST_F(AfxInetTest, FailuresThrowTheInternetException)
 {
     m_server.Route("cut", "body_size=5000\ncut_after=4500\n");
+    SilentListener silent;
     const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
     struct Case {
         const char* what;
@@ -112,6 +114,13 @@ TEST_F(AfxInetTest, FailuresThrowTheInternetException)
              }
          },
          ERROR_INTERNET_CONNECTION_ABORTED},
+        {"no answer within the session's bound",
+         [&] {
+             ASSERT_TRUE(m_session.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, 300));
+             delete m_session.OpenURL(("http://127.0.0.1:" + std::to_string(silent.Port()) + "/x").c_str());
+         },
+         ERROR_INTERNET_TIMEOUT},
+        {"unknown option", [&] { EXPECT_FALSE(m_session.SetOption(5, 300)); }, 0},
         {"unknown verb",
          [&] {
              std::unique_ptr<CHttpConnection> connection(m_session.GetHttpConnection("127.0.0.1"));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -12,6 +15,7 @@ using zv::inet::testing::PatternBody;
 using zv::inet::testing::ReadBody;
 using zv::inet::testing::ScopedLimits;
 using zv::inet::testing::ScriptedHttpServer;
+using zv::inet::testing::SilentListener;
 using zv::inet::testing::StatusText;
 
 class WinInetTest : public ::testing::Test {
@@ -139,6 +143,71 @@ TEST_F(WinInetTest, BrokenRepliesFailAndNeverLookComplete)
         EXPECT_FALSE(InternetReadFile(request, &byte, 1, &read));
         InternetCloseHandle(request);
     }
+}
+
+bool SetBound(HINTERNET handle, DWORD option, DWORD milliseconds)
+{
+    return InternetSetOptionA(handle, option, &milliseconds, sizeof milliseconds) != FALSE;
+}
+
+TEST_F(WinInetTest, BoundsSetOnASessionHoldForTheRequestsUnderIt)
+{
+    // The process's own bounds are far longer than the session's.
+    SilentListener silent;
+    SilentListener unreachable(true);
+    ASSERT_NE(silent.Port(), 0);
+    ASSERT_NE(unreachable.Port(), 0);
+    ASSERT_TRUE(SetBound(m_session, INTERNET_OPTION_CONNECT_TIMEOUT, 400));
+    ASSERT_TRUE(SetBound(m_session, INTERNET_OPTION_RECEIVE_TIMEOUT, 400));
+    HINTERNET unbounded = InternetOpenA("Zelvante", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    ASSERT_NE(unbounded, nullptr);
+    std::atomic<DWORD> unboundedError{0};
+    std::thread waiting([&] {
+        const std::string url = "http://127.0.0.1:" + std::to_string(silent.Port()) + "/x";
+        if (!InternetOpenUrlA(unbounded, url.c_str(), nullptr, 0, 0, 1))
+            unboundedError = GetLastError();
+    });
+
+    struct Case {
+        const char* label;
+        int port;
+    };
+    const Case cases[] = {{"NoAnswer", silent.Port()}, {"NoConnection", unreachable.Port()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(OpenUrl("http://127.0.0.1:" + std::to_string(c.port) + "/x"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+        // A connection made through the session takes its bounds along.
+        HINTERNET connection = InternetConnectA(m_session, "127.0.0.1", static_cast<INTERNET_PORT>(c.port), nullptr,
+                                                nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        ASSERT_NE(connection, nullptr);
+        HINTERNET request = HttpOpenRequestA(connection, "GET", "/y", nullptr, nullptr, nullptr, 0, 0);
+        ASSERT_NE(request, nullptr);
+        EXPECT_FALSE(HttpSendRequestA(request, nullptr, 0, nullptr, 0));
+        EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+        InternetCloseHandle(request);
+        InternetCloseHandle(connection);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    }
+    // The other session still waits, by the process's bounds, until it is closed.
+    EXPECT_EQ(unboundedError.load(), 0u);
+    InternetCloseHandle(unbounded);
+    waiting.join();
+    EXPECT_EQ(unboundedError.load(), ERROR_INTERNET_OPERATION_CANCELLED);
+}
+
+TEST_F(WinInetTest, OnlyTheTwoBoundsCanBeSet)
+{
+    DWORD value = 1000;
+    EXPECT_FALSE(InternetSetOptionA(m_session, 5 /* send time-out */, &value, sizeof value));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INVALID_OPTION);
+    EXPECT_FALSE(SetBound(m_session, INTERNET_OPTION_RECEIVE_TIMEOUT, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(InternetSetOptionA(m_session, INTERNET_OPTION_CONNECT_TIMEOUT, &value, 2));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SetBound(nullptr, INTERNET_OPTION_CONNECT_TIMEOUT, 1000));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST_F(WinInetTest, ServersThatCannotBeReachedFail)
