@@ -28,6 +28,11 @@ namespace {
 
 constexpr const char* kAgent = "Zelvante";
 constexpr std::size_t kMaxUrlLength = 2048;
+// A query's reply is one short line: a server that has not connected, or has said nothing, within
+// these has failed. With three servers asked in turn, a user who asked waits for the answer no
+// longer than a person waits for a command (about 15 s).
+constexpr DWORD kQueryConnectMs = 5000;
+constexpr DWORD kQueryReplyMs = 5000;
 constexpr WPARAM kBoxCancelButton = 2; // CMsgBox's button message for its Cancel button
 
 // One run of the update thread, shared with StopUpdateThread.
@@ -37,6 +42,7 @@ struct UpdateRun {
     const UINT message;
     std::atomic<bool> stopping{false};
     std::atomic<bool> finished{false};
+    std::atomic<bool> askedByUser{false}; // a check that gets no answer says so
     std::mutex mutex; // guards the three below
     HINTERNET internet = nullptr;                 // the open session, closed by a stop
     HWND box = nullptr;                           // the prompt on the screen
@@ -80,6 +86,11 @@ HINTERNET OpenUpdateSession()
     }
     t_run->internet = internet;
     return internet;
+}
+
+void SetBound(HINTERNET internet, DWORD option, DWORD milliseconds)
+{
+    InternetSetOptionA(internet, option, &milliseconds, sizeof milliseconds);
 }
 
 void CloseUpdateSession(HINTERNET& internet)
@@ -184,6 +195,18 @@ void Finish(UpdateRun& run)
         run.stopper->Notify();
 }
 
+// A check that got no answer ends here unless the user asked for it (also while it waited): one
+// decision with StartCheck's, so that a "Now" either reaches this run or starts one of its own.
+bool FinishedUnlessAsked(UpdateRun& run)
+{
+    UpdateState& state = State();
+    std::lock_guard lock(state.mutex);
+    if (run.askedByUser)
+        return false;
+    Finish(run);
+    return true;
+}
+
 void UpdateThread(const std::shared_ptr<UpdateRun>& record)
 {
     UpdateRun& run = *record;
@@ -191,9 +214,11 @@ void UpdateThread(const std::shared_ptr<UpdateRun>& record)
     try {
         if (VersionInfo* info = VersionInfo::Existing()) {
             Report(run, kUpdateChecking);
-            QueryUpdateServer();
+            const bool answered = QueryUpdateServer();
             Report(run, kUpdateChecked);
-            if (!run.stopping && info->ProgramVersion() < info->LatestVersion())
+            if (!answered && !run.stopping && !FinishedUnlessAsked(run))
+                UpdatePrompt(run).Ask(LoadText(kUpdateCheckFailedString), 0);
+            else if (answered && !run.stopping && info->ProgramVersion() < info->LatestVersion())
                 OfferUpdate(run, *info);
         }
     } catch (CException* error) {
@@ -227,6 +252,8 @@ bool QueryUpdateServer()
     HINTERNET internet = OpenUpdateSession();
     if (!internet)
         return false;
+    SetBound(internet, INTERNET_OPTION_CONNECT_TIMEOUT, kQueryConnectMs);
+    SetBound(internet, INTERNET_OPTION_RECEIVE_TIMEOUT, kQueryReplyMs);
     char query[260];
     const int length = std::snprintf(query, sizeof query, "?pv=0x%08X&dv=0x%08X",
                                      static_cast<unsigned>(info->ProgramVersion()),
@@ -321,7 +348,7 @@ bool CheckForUpdateNow(HWND window, UINT message)
         AfxMessageBox(text.c_str(), MB_ICONERROR);
         return false;
     }
-    StartUpdateThread(window, message);
+    StartCheck(window, message, true);
     return true;
 }
 
@@ -333,14 +360,24 @@ void NotifyUpdateProgress(HWND window, UINT message, WPARAM code, LPARAM lParam)
 
 void StartUpdateThread(HWND window, UINT message)
 {
+    StartCheck(window, message, false);
+}
+
+void StartCheck(HWND window, UINT message, bool askedByUser)
+{
     NotifyUpdateProgress(window, message, kUpdateStarted, 0);
     UpdateState& state = State();
     std::lock_guard lock(state.mutex);
-    if (state.run && !state.run->finished)
+    if (state.run && !state.run->finished) {
+        // The check under way answers this user too.
+        if (askedByUser)
+            state.run->askedByUser = true;
         return;
+    }
     if (state.thread.joinable())
         state.thread.join(); // the last run has finished
     auto run = std::make_shared<UpdateRun>(window, message);
+    run->askedByUser = askedByUser;
     try {
         state.thread = std::thread(UpdateThread, run);
     } catch (const std::system_error&) {

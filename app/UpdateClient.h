@@ -1,5 +1,6 @@
 // The update client: asks the update servers whether a newer program exists, offers it to the
-// user, downloads the installer in the background and starts it.
+// user, downloads the installer in the background and starts it. Each query waits at most 5 s for
+// its server to connect and 5 s for its reply to begin.
 //
 // One update thread at most runs at a time. It reports to the main dialog by sending
 // UpdateProgressMessage with the codes below, and asks the user through CMsgBox boxes of its own.
@@ -30,6 +31,7 @@ constexpr UINT kUpdateAvailableString = 118;
 constexpr UINT kUpdateInBackgroundString = 151;
 constexpr UINT kUpdateReadyString = 157;
 constexpr UINT kUpdateFailedString = 158;
+constexpr UINT kUpdateCheckFailedString = 159;
 // The countdown after which the background and ready prompts answer OK by themselves.
 constexpr int kUpdatePromptSeconds = 30;
 
@@ -46,13 +48,17 @@ bool DownloadUpdate(std::string& path);
 bool LaunchUpdater(const char* path);
 
 // The "Now" command: starts the update thread once the installed versions are known. When they
-// cannot be read, a message box says why and nothing starts (false).
+// cannot be read, a message box says why and nothing starts (false). A check the user asked for
+// (this one, or the one under way when it came) that gets no usable answer says so.
 bool CheckForUpdateNow(HWND window, UINT message);
 
 // Sends the progress message when the window still exists.
 void NotifyUpdateProgress(HWND window, UINT message, WPARAM code, LPARAM lParam);
-// Reports kUpdateStarted, then starts the update thread unless one runs.
+// Reports kUpdateStarted, then starts the update thread unless one runs. The start-up check: no
+// answer says nothing.
 void StartUpdateThread(HWND window, UINT message);
+// The same for a check the user asked for (`askedByUser`), or not.
+void StartCheck(HWND window, UINT message, bool askedByUser);
 // Ends the update thread, if any, and joins it. Call it on the window's thread before the window
 // goes away.
 void StopUpdateThread();

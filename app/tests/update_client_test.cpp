@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,6 +25,7 @@ using namespace zv::app::testing;
 using zv::inet::testing::ClosedPort;
 using zv::inet::testing::PatternBody;
 using zv::inet::testing::ScriptedHttpServer;
+using zv::inet::testing::SilentListener;
 
 constexpr int kBoxText = 1019;
 
@@ -49,7 +52,10 @@ protected:
     // or at a port where nothing listens.
     void MapServer(int index, const std::string& prefix, bool down = false) const
     {
-        const int port = down ? ClosedPort() : m_server->Port();
+        MapServerTo(index, down ? ClosedPort() : m_server->Port(), prefix);
+    }
+    void MapServerTo(int index, int port, const std::string& prefix = "") const
+    {
         m_app->WriteProfileString("Servers", kUpdateHosts[index], ("127.0.0.1:" + std::to_string(port) + prefix).c_str());
     }
     // The route of update server `index`'s query.
@@ -298,8 +304,9 @@ public:
     }
 
     // Serves this thread until the update thread has ended, answering each prompt with the next
-    // of `answers` (1 OK, 2 Cancel; past the end: Cancel). The prompts' texts, in order.
-    std::vector<std::string> RunThrough(const std::vector<WPARAM>& answers)
+    // of `answers` (1 OK, 2 Cancel; past the end: Cancel). The prompts' texts, in order;
+    // `firstShown` runs when the first one is up.
+    std::vector<std::string> RunThrough(const std::vector<WPARAM>& answers, const std::function<void()>& firstShown = {})
     {
         std::vector<std::string> texts;
         HWND answered = nullptr;
@@ -310,6 +317,8 @@ public:
             if (box && box != answered && IsWindowVisible(box)) {
                 char text[1024] = {};
                 GetDlgItemTextA(box, kBoxText, text, sizeof text);
+                if (texts.empty() && firstShown)
+                    firstShown();
                 texts.push_back(text);
                 const WPARAM answer = texts.size() <= answers.size() ? answers[texts.size() - 1] : 2;
                 PostMessageA(box, CMsgBox::ButtonClickMessage(), answer, 0);
@@ -458,6 +467,72 @@ TEST_F(UpdateClientTest, NowSaysWhyTheInstalledVersionCannotBeRead)
     EXPECT_NE(boxes[0].text.find("installed version could not be read"), std::string::npos) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(driver), std::string::npos) << boxes[0].text;
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+}
+
+// The servers of the checks that get no answer: one refuses, one takes the connection and never
+// answers, one takes no connection.
+class UnansweredCheckTest : public UpdateClientTest {
+protected:
+    void SetUp() override
+    {
+        UpdateClientTest::SetUp();
+        ASSERT_NE(m_silent.Port(), 0);
+        ASSERT_NE(m_unreachable.Port(), 0);
+        MapServer(0, "", true);
+        MapServerTo(1, m_silent.Port());
+        MapServerTo(2, m_unreachable.Port());
+        VersionInfo::GetInstance();
+    }
+
+    SilentListener m_silent;
+    SilentListener m_unreachable{true};
+};
+
+TEST_F(UnansweredCheckTest, ACheckTheUserAskedForSaysSoWellWithinItsBoundAndOneAtStartUpDoesNot)
+{
+    for (const bool asked : {true, false}) {
+        UpdateDialogStandIn dialog;
+        const auto start = std::chrono::steady_clock::now();
+        if (asked)
+            ASSERT_TRUE(CheckForUpdateNow(dialog.Window(), UpdateProgressMessage));
+        else
+            StartUpdateThread(dialog.Window(), UpdateProgressMessage);
+        std::chrono::steady_clock::duration told{};
+        const std::vector<std::string> texts = dialog.RunThrough({}, [&] { told = std::chrono::steady_clock::now() - start; });
+        EXPECT_EQ(texts, asked ? std::vector<std::string>{Text(kUpdateCheckFailedString)} : std::vector<std::string>{})
+            << (asked ? "asked" : "at start-up");
+        EXPECT_EQ(dialog.Codes(), (std::vector<WPARAM>{3, 10, 12}));
+        if (asked) {
+            EXPECT_LT(told, std::chrono::seconds(30)) << "the user waited too long for the answer";
+        }
+    }
+}
+
+TEST_F(UnansweredCheckTest, NowWhileTheStartUpCheckWaitsIsAnsweredByThatCheck)
+{
+    UpdateDialogStandIn dialog;
+    StartUpdateThread(dialog.Window(), UpdateProgressMessage);
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<WPARAM> codes = dialog.Codes();
+        return std::count(codes.begin(), codes.end(), kUpdateChecking) == 1;
+    }));
+    ASSERT_TRUE(CheckForUpdateNow(dialog.Window(), UpdateProgressMessage));
+    const std::vector<std::string> texts = dialog.RunThrough({});
+    EXPECT_EQ(texts, std::vector<std::string>{Text(kUpdateCheckFailedString)});
+    EXPECT_EQ(dialog.Codes(), (std::vector<WPARAM>{3, 10, 3, 12}));
+}
+
+TEST_F(UpdateClientTest, ACheckTheUserAskedForWithoutAUsableReplySaysSo)
+{
+    VersionInfo::GetInstance();
+    const char* const replies[] = {"status=404\nbody=w 1 0 0\n", "body=w 1 2\n"};
+    for (const char* reply : replies) {
+        for (int index = 0; index < 3; ++index)
+            m_server->Route(index == 2 ? QueryRouteOfThird() : QueryRoute(index), reply);
+        UpdateDialogStandIn dialog;
+        ASSERT_TRUE(CheckForUpdateNow(dialog.Window(), UpdateProgressMessage));
+        EXPECT_EQ(dialog.RunThrough({}), std::vector<std::string>{Text(kUpdateCheckFailedString)}) << reply;
+    }
 }
 
 } // namespace
