@@ -22,6 +22,7 @@
 #include "platform/win32/mutexes.h"
 #include "platform/win32/registry.h"
 #include "platform/win32/threads.h"
+#include "platform/win32/tick_count.h"
 #include "platform/win32/waits.h"
 #include "platform/win32/zv_root.h"
 #include "platform/winsock/afxsock.h"
@@ -37,6 +38,10 @@ namespace {
 constexpr const char* kRegistryRoot = "Kestrova";
 constexpr const char* kInstallKey = "Software\\Kestrova\\Zelvante";
 constexpr UINT kExitPageString = 119;
+// Nobody waits for the exit page's answer once the window has gone: the process does not wait long
+// for it either (to connect, then for the answer to begin).
+constexpr DWORD kExitPageBoundMs = 3000;
+constexpr DWORD kGuardRetryMs = 100;
 constexpr UINT kSocketsFailedString = 103;
 constexpr std::size_t kSkinPathChars = 520;
 
@@ -79,20 +84,27 @@ bool CZelvanteApp::CheckMachineFolder()
     return false;
 }
 
-bool CZelvanteApp::TakeInstanceMutex()
+bool CZelvanteApp::TakeInstanceMutex(DWORD waitMs)
 {
-    m_hInstanceMutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
-    if (!m_hInstanceMutex || GetLastError() != ERROR_ALREADY_EXISTS)
-        return true;
-    CloseHandle(m_hInstanceMutex);
-    m_hInstanceMutex = nullptr;
-    // The running copy's window, even hidden in the tray, is brought forward instead.
-    if (HWND running = FindWindowA(nullptr, kMainWindowCaption)) {
-        ShowWindow(running, SW_SHOWNORMAL);
-        const BOOL onTop = BringWindowToTop(running);
-        const BOOL foreground = SetForegroundWindow(running);
-        if (onTop || foreground)
-            return false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        m_hInstanceMutex = CreateMutexA(nullptr, TRUE, kInstanceMutexName);
+        if (!m_hInstanceMutex || GetLastError() != ERROR_ALREADY_EXISTS)
+            return true;
+        CloseHandle(m_hInstanceMutex);
+        m_hInstanceMutex = nullptr;
+        // The running copy's window, even hidden in the tray, is brought forward instead.
+        if (HWND running = FindWindowA(nullptr, kMainWindowCaption)) {
+            ShowWindow(running, SW_SHOWNORMAL);
+            const BOOL onTop = BringWindowToTop(running);
+            const BOOL foreground = SetForegroundWindow(running);
+            if (onTop || foreground)
+                return false;
+            break;
+        }
+        if (GetTickCount() - start >= waitMs)
+            break;
+        Sleep(kGuardRetryMs);
     }
     MessageBoxA(nullptr, "Zelvante is already running.", kMainWindowCaption, MB_ICONINFORMATION);
     return false;
@@ -225,14 +237,15 @@ int CZelvanteApp::ExitInstance()
     delete m_pDlgMain;
     m_pDlgMain = nullptr;
     m_pMainWnd = nullptr;
-    // Only a program that ran reports its end; a second start that gave way does not.
-    if (m_bRan)
-        ExitPing();
-    m_bRan = false;
+    // Nothing a new copy uses is left: it may start while the exit page is asked.
     if (m_hInstanceMutex) {
         CloseHandle(m_hInstanceMutex);
         m_hInstanceMutex = nullptr;
     }
+    // Only a program that ran reports its end; a second start that gave way does not.
+    if (m_bRan)
+        ExitPing();
+    m_bRan = false;
     if (m_bComStarted) {
         CoUninitialize();
         m_bComStarted = false;
@@ -283,6 +296,8 @@ void CZelvanteApp::ExitPing()
     std::string url;
     if (!LoadServerUrl(kExitPageString, url))
         return;
+    m_InternetSession.SetOption(INTERNET_OPTION_CONNECT_TIMEOUT, kExitPageBoundMs);
+    m_InternetSession.SetOption(INTERNET_OPTION_RECEIVE_TIMEOUT, kExitPageBoundMs);
     try {
         CInternetFile* file = m_InternetSession.OpenURL(
             url.c_str(), 1, INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_RELOAD | INTERNET_FLAG_DONT_CACHE);

@@ -28,6 +28,10 @@ constexpr DWORD kSharedDataSnapshotFlag = 0x144;
 extern std::atomic<BYTE*> g_pSharedData;
 
 inline constexpr const char* kInstanceMutexName = "KestrovaZelvanteCopyGuard";
+// How long a start waits for a copy that holds the guard without a main window: one that is ending
+// gives the guard up once its settings are saved, after stopping the status thread (at most
+// kStatusThreadStopWaitMs).
+constexpr DWORD kEndingCopyWaitMs = 10'000;
 inline constexpr const char* kMainWindowCaption = "Zelvante";
 constexpr UINT kMainDialogTemplate = 154;
 
@@ -45,7 +49,8 @@ public:
     // "Version" and "Directory" of the running copy under Software\Kestrova\Zelvante of the
     // machine, else of the user.
     static void WriteInstallInfo();
-    // Asks the update server's exit page; the reply is not read and failures are ignored.
+    // Asks the update server's exit page, waiting a few seconds at most; the reply is not read and
+    // failures are ignored.
     void ExitPing();
 
     // The skin engine shared by the skinned windows (null until a skin was loaded).
@@ -79,8 +84,10 @@ protected:
     // False (after a message naming it) when the machine folder cannot be written: full, or not
     // the user's to write.
     bool CheckMachineFolder();
-    // False when another copy runs (that copy's window brought forward, or the message shown).
-    bool TakeInstanceMutex();
+    // False when another copy runs (that copy's window brought forward, or the message shown). A
+    // copy without a main window is waited for up to `waitMs`: one that is ending lets this start
+    // in, one that is starting may show its window meanwhile.
+    bool TakeInstanceMutex(DWORD waitMs = kEndingCopyWaitMs);
     void MapSharedData();
     void UnmapSharedData();
     // Makes the main dialog. False (after its message) when it could not be made; everything it

@@ -11,6 +11,7 @@
 #include "platform/win32/mutexes.h"
 #include "platform/win32/registry_key.h"
 #include "platform/win32/version.h"
+#include "platform/win32/waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,10 +71,12 @@ TEST_F(MainDialogTest, AnInstallationThatNeedsARestartEndsTheStartWithTheRebootM
 }
 
 // A second start: the running copy's window is brought forward when there is one, else the user
-// is told; either way the second start ends.
+// is told; either way the second start ends. A copy without a window that ends while the second
+// start waits lets it in.
 struct SecondStartCase {
     const char* name;
     bool firstHasWindow;
+    bool firstEnds; // while the second start waits
     std::size_t messages;
 };
 
@@ -92,8 +95,20 @@ TEST_P(SecondStartTest, GivesWayToTheFirst)
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(IsWindowVisible(window));
     }
-    EXPECT_FALSE(App().TakeInstanceMutex());
-    EXPECT_EQ(App().m_hInstanceMutex, nullptr);
+    std::thread ending;
+    if (c.firstEnds) {
+        ending = std::thread([&first] {
+            Sleep(300);
+            CloseHandle(std::exchange(first, nullptr));
+        });
+    }
+    const DWORD wait = c.firstEnds ? kEndingCopyWaitMs : 300;
+    EXPECT_EQ(App().TakeInstanceMutex(wait), c.firstEnds);
+    if (ending.joinable())
+        ending.join();
+    EXPECT_EQ(App().m_hInstanceMutex != nullptr, c.firstEnds);
+    if (App().m_hInstanceMutex)
+        CloseHandle(std::exchange(App().m_hInstanceMutex, nullptr));
     const std::vector<std::string> texts = MessageTexts();
     ASSERT_EQ(texts.size(), c.messages);
     if (c.messages) {
@@ -103,12 +118,14 @@ TEST_P(SecondStartTest, GivesWayToTheFirst)
         EXPECT_TRUE(IsWindowVisible(window));
         DestroyWindow(window);
     }
-    CloseHandle(first);
+    if (first)
+        CloseHandle(first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SecondStartTest,
-                         ::testing::Values(SecondStartCase{"WindowFound", true, 0},
-                                           SecondStartCase{"NoWindowYet", false, 1}),
+                         ::testing::Values(SecondStartCase{"WindowFound", true, false, 0},
+                                           SecondStartCase{"NoWindowYet", false, false, 1},
+                                           SecondStartCase{"EndingCopy", false, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // "/min" hides the window into the tray whatever the option says, and leaves the option as it was;

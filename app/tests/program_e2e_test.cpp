@@ -2,7 +2,8 @@
 // first start installs the virtual camera and fans the camera out to two client programs at two
 // sizes; "/min" keeps the window in the tray and "/play" starts playing; a second start brings the
 // first forward and ends; the close request ends the program with its settings saved and black
-// pictures left for the clients. A consumer of the shared buffers reads the stopped picture, and a
+// pictures left for the clients, and a copy that is ending lets the next start in even while its
+// exit page gets no answer. A consumer of the shared buffers reads the stopped picture, and a
 // restart flag that an earlier start left in the settings file does not stop a first start. Its
 // settings file lies beside it, or in the user's store where its folder cannot be written; a
 // machine folder that is full or cannot be written is named in its one message, and it ends. The
@@ -18,6 +19,7 @@
 #include "imagelib/PixImage.h"
 #include "platform/dshow/testing/glib_quark_leak.h"
 #include "platform/dshow/testing/media_file.h"
+#include "platform/inet/tests/inet_test_support.h"
 #include "platform/ks/camera_bridge/camera_bridge.h"
 #include "platform/ks/devhost/camera_bridge_launcher.h"
 #include "platform/ks/devhost/device_records.h"
@@ -623,6 +625,39 @@ TEST_F(ProgramE2eTest, TheInstalledFolderAndACopyOfItRunOnTheHelpersInThem)
         EXPECT_TRUE(zv::devhost::StopCameraBridge());
         zv::devhost::StopHost(device->instanceId);
     }
+}
+
+TEST_F(ProgramE2eTest, ACopyWhoseExitPageGetsNoAnswerEndsSoonAndLetsTheNextStartIn)
+{
+    // The update server takes the exit page's request and never answers; every other server of the
+    // program is a closed loopback port.
+    zv::inet::testing::SilentListener silent;
+    ASSERT_NE(silent.Port(), 0);
+    const std::string closed = "127.0.0.1:" + std::to_string(zv::inet::testing::ClosedPort());
+    const std::string silentServer = "127.0.0.1:" + std::to_string(silent.Port());
+    zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, "Software\\Kestrova\\Zelvante\\Servers");
+    for (const char* host : {"update1.zelvante.example", "update2.zelvante.example", "update3.zelvante.example",
+                             "host.zelvante.example", "www.zelvante.example"}) {
+        const std::string& address = std::string(host).starts_with("update1") ? silentServer : closed;
+        ASSERT_TRUE(servers.SetValue(host, REG_SZ, address.c_str(), address.size() + 1));
+    }
+    auto first = m_machine.Start({});
+    ASSERT_NE(WaitUntilStarted(*first), nullptr) << "the first copy never started";
+    ASSERT_EQ(MainWindows().size(), 1u);
+    ASSERT_TRUE(PostMessageA(HandleOf(MainWindows()[0]), CloseRequestMessage, 0, 0));
+    ASSERT_TRUE(Eventually([] { return MainWindows().empty(); })) << "the first copy's window stayed";
+
+    // Started the moment the window went, as a user restarts the program.
+    auto second = m_machine.Start({});
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<user::WindowEntry> windows = MainWindows();
+        return windows.size() == 1 && windows[0].processId == static_cast<DWORD>(second->Pid());
+    })) << "the second start gave way to the ending copy";
+    EXPECT_EQ(first->Wait(std::chrono::seconds(20)), 0) << "the ending copy lived on";
+    if (!MainWindows().empty()) {
+        ASSERT_TRUE(PostMessageA(HandleOf(MainWindows()[0]), CloseRequestMessage, 0, 0));
+    }
+    EXPECT_EQ(second->Wait(std::chrono::seconds(60)), 0);
 }
 
 } // namespace
