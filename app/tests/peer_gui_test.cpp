@@ -9,11 +9,10 @@
 // zelvante-peer-a.png, zelvante-peer-b.png, zelvante-peer-b-stopped.png in ZV_TEST_PICTURES.
 #include "app/DlgZelvante.h"
 #include "app/ExternalControlWindow.h"
+#include "app/tests/program_network.h"
 #include "online/PeerMessage.h"
 #include "platform/dshow/testing/media_file.h"
 #include "platform/testing/port_listener.h"
-#include "platform/testing/private_network.h"
-#include "platform/testing/test_process.h"
 
 #include <gtest/gtest.h>
 
@@ -194,23 +193,13 @@ protected:
     }
 
     // The programs run in a network of their own where the test may make one, so that the peer
-    // port is theirs whatever else runs here. They reach the X display through its socket on the
-    // file system (its abstract socket lies in the machine's network).
+    // port is theirs whatever else runs here.
     void UsePrivateNetwork()
     {
-        network = std::make_unique<zv::testing::PrivateNetwork>();
+        network.emplace();
+        launcher = network->Launcher();
         networkUnavailable = network->Unavailable();
-        if (networkUnavailable.empty()) {
-            const zv::testing::RunResult display = zv::testing::RunProcess(
-                network->Wrap({"xdotool", "getdisplaygeometry"}), zv::testing::CurrentEnvironment(),
-                std::chrono::seconds(20));
-            // (Xlib's macro Success hides RunResult::Success here.)
-            if (display.status.code != 0 || display.status.signal != 0 || display.status.timedOut)
-                networkUnavailable = "the X display cannot be reached from it: " + display.Describe();
-        }
-        if (networkUnavailable.empty())
-            launcher = network->Wrap({});
-        else
+        if (!network->Made())
             network.reset();
     }
 
@@ -274,7 +263,7 @@ protected:
             << "the page's OK did not end the prompt";
     }
 
-    std::unique_ptr<zv::testing::PrivateNetwork> network; // null: the machine's network
+    std::optional<ProgramNetwork> network; // none: the machine's network
     std::string networkUnavailable;
     std::vector<std::string> launcher; // runs a program in the network
     ProgramCopy* a = nullptr;

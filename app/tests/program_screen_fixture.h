@@ -119,23 +119,46 @@ protected:
         return shown.size() > known ? shown.back() : RECT{};
     }
 
+    // The middle of the item at `position` of the pop-up menu lying at `menu`.
+    static POINT MenuItem(const RECT& menu, int position)
+    {
+        constexpr int kPadding = 4, kItemHeight = 26; // of the skins' menus
+        return POINT{menu.left + 30, menu.top + kPadding + kItemHeight * position + kItemHeight / 2};
+    }
+
+    // Clicks the skin's menu button ("Menu Help") as a user does: the place of its pop-up, which
+    // was not on the screen `before`; empty when none came.
+    RECT OpenMenu(const std::string& button, const std::map<Window, RECT>& before)
+    {
+        EXPECT_TRUE(XdoTool(ClickAt(OnScreen(button))));
+        return NewPopUp(before, 0);
+    }
+
+    // The item at `position` of the skin's menu button's pop-up, as a user clicks it.
+    void ChooseMenuItem(const std::string& button, int position)
+    {
+        const std::map<Window, RECT> before = ViewableWindows(*screen);
+        const RECT menu = OpenMenu(button, before);
+        ASSERT_GT(menu.bottom, menu.top);
+        ASSERT_TRUE(XdoTool(ClickAt(MenuItem(menu, position))));
+        EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
+            << "the menu stayed on the screen";
+    }
+
     // Options > Skin > the item at `position` (0 the default skin, then those under Skins/), as
     // a user clicks it.
     void ChooseSkin(int position)
     {
-        constexpr int kPadding = 4, kItemHeight = 26; // of the skins' menus
         const std::map<Window, RECT> before = ViewableWindows(*screen);
-        ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Menu Options"))));
-        const RECT options = NewPopUp(before, 0);
+        const RECT options = OpenMenu("Menu Options", before);
         ASSERT_GT(options.bottom, options.top);
-        ASSERT_TRUE(XdoTool(ClickAt(POINT{options.left + 30, options.top + kPadding + kItemHeight / 2})));
+        ASSERT_TRUE(XdoTool(ClickAt(MenuItem(options, 0))));
         std::vector<RECT> shown;
         ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; },
                                std::chrono::seconds(10)))
             << "the Skin menu never came up";
         const RECT skins = SamePlace(shown[0], options) ? shown[1] : shown[0];
-        ASSERT_TRUE(XdoTool(
-            ClickAt(POINT{skins.left + 30, skins.top + kPadding + kItemHeight * position + kItemHeight / 2})));
+        ASSERT_TRUE(XdoTool(ClickAt(MenuItem(skins, position))));
         EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
             << "the menus stayed on the screen";
     }

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -32,7 +33,9 @@ struct RecordedRequest {
 
 class ScriptedHttpServer {
 public:
-    ScriptedHttpServer()
+    // `launcher`: a command line that runs the server inside it (a network of a test's own), empty
+    // for this one's.
+    explicit ScriptedHttpServer(const std::vector<std::string>& launcher = {})
     {
         // Requests to the loopback server never go through a proxy of the environment. The tests'
         // environment has it already (see zv_add_tests): changing the environment while other
@@ -61,15 +64,19 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::string python = "python3", script = INET_TEST_SERVER_SCRIPT, folder = m_folder.string();
-        char* argv[] = {python.data(), script.data(), folder.data(), nullptr};
-        const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
+        std::vector<std::string> command = launcher;
+        command.insert(command.end(), {"python3", INET_TEST_SERVER_SCRIPT, m_folder.string()});
+        std::vector<char*> argv;
+        for (std::string& part : command)
+            argv.push_back(part.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
         if (spawned != 0) {
             close(out[0]);
-            throw std::runtime_error("cannot start python3");
+            throw std::runtime_error("cannot start " + command.front());
         }
         m_port = ReadPort(out[0]);
         close(out[0]);

@@ -1,0 +1,113 @@
+// The update check as a user meets it on an X screen (Xvfb in CI): Help > "Check for update" with
+// no update server to be had says so within the time a person waits, also while the start-up check
+// still waits; and the offer of a newer version shows its whole text. The program runs in a network
+// of the test's own, where the first server's name does not resolve, nothing listens on the second's
+// port and the third takes the request and never answers. Pictures: zelvante-update-no-answer.png,
+// zelvante-update-offer.png in ZV_TEST_PICTURES.
+#include "app/tests/program_network.h"
+#include "app/tests/update_test_support.h"
+#include "platform/inet/tests/inet_test_support.h"
+#include "platform/win32/registry_key.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/tests/program_screen_fixture.h" // Xlib last
+
+namespace zv::app::testing {
+namespace {
+
+using zv::inet::testing::ScriptedHttpServer;
+
+constexpr const char* kServersKey = "Software\\Kestrova\\Zelvante\\Servers";
+constexpr const char* kBoxCaption = "Zelvante message";
+constexpr int kCheckForUpdateItem = 2; // of the Help menu
+
+class UpdateGuiTest : public ProgramOnScreenTest {
+protected:
+    // Points update server `index` at `address` ("name:port") for the copy about to start.
+    static void MapServer(int index, const std::string& address)
+    {
+        zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, kServersKey);
+        ASSERT_TRUE(servers.SetValue(kUpdateHosts[index], REG_SZ, address.c_str(), address.size() + 1));
+    }
+
+    // The program's message box once it is on the screen; empty when it never came.
+    RECT WaitForBox()
+    {
+        RECT box{};
+        Eventually([&] {
+            box = screen->PlaceOfNamed(kBoxCaption);
+            return box.right > box.left;
+        });
+        return box;
+    }
+
+    // The user answers the box with a key (Return: OK, Escape: Cancel); false when it stayed.
+    bool AnswerBox(const char* key)
+    {
+        const std::string box = std::to_string(screen->FindNamed(kBoxCaption));
+        return XdoTool("windowfocus --sync " + box) && XdoTool(std::string("key ") + key) &&
+               Eventually([&] { return screen->FindNamed(kBoxCaption) == 0; }, std::chrono::seconds(10));
+    }
+};
+
+TEST_F(UpdateGuiTest, CheckingWithNoServerToBeHadSaysSoWithinTheTimeAPersonWaits)
+{
+    if (!Ready())
+        return;
+    ProgramNetwork network;
+    if (!network.Made())
+        GTEST_SKIP() << "the name lookup needs a network of the test's own: " << network.Unavailable();
+    // In the network the program's own server names resolve nowhere (update1 is left as it is),
+    // and no port but the third server's is open.
+    ScriptedHttpServer silent(network.Launcher());
+    silent.Route("zelvante_setup_in322.php", "delay_headers=600\n");
+    ProgramCopy& program = NewCopy();
+    MapServer(1, "127.0.0.1:" + std::to_string(zv::inet::testing::ClosedPort()));
+    MapServer(2, "127.0.0.1:" + std::to_string(silent.Port()));
+    ASSERT_TRUE(program.Start({}, network.Launcher()));
+    ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed on the X screen";
+
+    // The start-up check may still wait for the third server: the click reaches it or starts one.
+    const auto asked = std::chrono::steady_clock::now();
+    ChooseMenuItem("Menu Help", kCheckForUpdateItem);
+    const RECT box = WaitForBox();
+    ASSERT_GT(box.right, box.left) << "nothing was said";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30)) << "the user waited too long";
+    EXPECT_TRUE(silent.Recorded("zelvante_setup_in322.php").has_value()) << "the third server was never asked";
+    KeepPicture(*screen, box, "zelvante-update-no-answer.png");
+    EXPECT_TRUE(AnswerBox("Return")) << "the box stayed after OK";
+}
+
+TEST_F(UpdateGuiTest, TheOfferOfANewerVersionShowsItsWholeText)
+{
+    if (!Ready())
+        return;
+    ScriptedHttpServer server;
+    server.Route("setup_in322.php", "body=w " + Hex(ProgramVersion() + 1) + " 0 0\n");
+    ProgramCopy& program = NewCopy();
+    for (int index = 0; index < 3; ++index)
+        MapServer(index, "127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(program.Start({}));
+    ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed on the X screen";
+
+    const RECT box = WaitForBox();
+    ASSERT_GT(box.right, box.left) << "the offer never came";
+    // Kept once its text is drawn: the box's middle holds more than its background.
+    const RECT text{box.left + 10, box.top + 40, box.right - 10, box.bottom - 50};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const std::vector<COLORREF> colours = Colours(*screen, text);
+            return !colours.empty() && PixelsOtherThan(*screen, text, colours.front()) > 500;
+        },
+        std::chrono::seconds(10)));
+    KeepPicture(*screen, box, "zelvante-update-offer.png");
+    EXPECT_TRUE(AnswerBox("Escape")) << "the offer stayed after Cancel";
+}
+
+} // namespace
+} // namespace zv::app::testing
