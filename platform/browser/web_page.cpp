@@ -1,5 +1,6 @@
 #include "platform/browser/web_page.h"
 
+#include "platform/browser/load_failure_page.h"
 #include "platform/browser/res_url.h"
 #include "platform/user/await_serving.h"
 #include "platform/user/display.h"
@@ -16,9 +17,6 @@
 
 namespace zv::browser {
 namespace {
-
-// What a page that cannot load shows: the empty document, complete.
-constexpr const char* kEmptyPage = "<html><head></head><body></body></html>";
 
 std::atomic<long long> g_loadBoundMs{30000};
 
@@ -100,8 +98,9 @@ struct WebPageSignals {
     }
     static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, WebPage* page)
     {
-        page->LoadFailed(uri ? uri : "", g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED));
-        return TRUE; // no error page of WebKit's own
+        page->LoadFailed(uri ? uri : "", g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED),
+                         error && error->message ? error->message : "The page could not be loaded.");
+        return TRUE; // the page of our own says it
     }
     static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  WebPage* page)
@@ -117,7 +116,7 @@ struct WebPageSignals {
     static void ProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason, WebPage* page)
     {
         const char* uri = webkit_web_view_get_uri(view);
-        page->LoadFailed(uri ? uri : "about:blank", false);
+        page->LoadFailed(uri ? uri : "about:blank", false, "The program that showed the page ended.");
     }
     static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebPage* page)
     {
@@ -209,7 +208,7 @@ void WebPage::LoadOnDisplay(const std::string& url, std::uint64_t issue)
     if (!m_view)
         return;
     m_issued = issue;
-    m_emptyPageUrl.clear();
+    m_failedPageUrl.clear();
     m_issuedUrl = url;
     webkit_web_view_load_uri(m_view, url.c_str());
     struct Timeout {
@@ -238,12 +237,12 @@ void WebPage::TakenUp(const std::string& url)
     m_takenUpUrl = url;
 }
 
-void WebPage::LoadFailed(const std::string& url, bool superseded)
+void WebPage::LoadFailed(const std::string& url, bool superseded, const std::string& reason)
 {
     m_ignoreFinish = true;
-    // A load another one replaced ends with that one; any other ends as an empty page.
+    // A load another one replaced ends with that one; any other ends in the page telling why.
     if (!superseded && m_view)
-        ShowEmptyPage(url);
+        ShowFailure(url, reason);
 }
 
 void WebPage::LoadTookTooLong(std::uint64_t issue)
@@ -251,17 +250,17 @@ void WebPage::LoadTookTooLong(std::uint64_t issue)
     if (!m_view || m_issued != issue || m_finishedIssue >= issue)
         return;
     std::fprintf(stderr, "browser: \"%s\" did not load within %lld ms\n", m_issuedUrl.c_str(), g_loadBoundMs.load());
-    // The hung load is superseded by the empty page, under the URL asked for: the view's own may
-    // still be the page before (after a fresh view's about:blank).
-    ShowEmptyPage(m_issuedUrl);
+    // The hung load is superseded by the page telling it, under the URL asked for: the view's own
+    // may still be the page before (after a fresh view's about:blank).
+    ShowFailure(m_issuedUrl, "The server did not answer in time.");
 }
 
-void WebPage::ShowEmptyPage(const std::string& url)
+void WebPage::ShowFailure(const std::string& url, const std::string& reason)
 {
-    // The engine may not keep the URL for the empty page (one it refuses to load): the page
-    // completes under the URL that failed all the same.
-    m_emptyPageUrl = url;
-    webkit_web_view_load_alternate_html(m_view, kEmptyPage, url.c_str(), nullptr);
+    // The engine may not keep the URL for the page (one it refuses to load): the page completes
+    // under the URL that failed all the same.
+    m_failedPageUrl = url;
+    webkit_web_view_load_alternate_html(m_view, LoadFailurePage(url, reason).c_str(), url.c_str(), nullptr);
 }
 
 void WebPage::Finished(const std::string& loadedUrl)
@@ -270,16 +269,16 @@ void WebPage::Finished(const std::string& loadedUrl)
         m_ignoreFinish = false;
         return;
     }
-    if (m_finishedIssue < m_issued && m_emptyPageUrl.empty() && IsBlank(loadedUrl) && !IsBlank(m_issuedUrl)) {
+    if (m_finishedIssue < m_issued && m_failedPageUrl.empty() && IsBlank(loadedUrl) && !IsBlank(m_issuedUrl)) {
         // An about:blank the engine took up before the latest navigation, and finishes first (a
         // fresh view does not give it up): the latest one is still to come and replaces it.
         if (IsBlank(m_takenUpUrl))
             return;
         // A URL the engine refuses outright (a port it blocks) ends in about:blank without a failure.
-        ShowEmptyPage(m_issuedUrl);
+        ShowFailure(m_issuedUrl, "The address is not allowed.");
         return;
     }
-    const std::string url = m_emptyPageUrl.empty() ? loadedUrl : std::exchange(m_emptyPageUrl, {});
+    const std::string url = m_failedPageUrl.empty() ? loadedUrl : std::exchange(m_failedPageUrl, {});
     m_finishedIssue = m_issued;
     {
         std::lock_guard lock(m_mutex);

@@ -5,8 +5,8 @@
 // waiting thread serves the messages sent to it.
 //
 // Every navigation ends in a completed page: one that cannot load (no server, an error, a
-// resource that is not there, a server that does not answer within the load bound) completes as
-// an empty page under its own URL.
+// resource that is not there, a server that does not answer within the load bound) completes
+// under its own URL as a page that says so and why (load_failure_page.h).
 #pragma once
 
 #include "platform/user/user_types.h"
@@ -39,7 +39,7 @@ public:
     static constexpr WPARAM kCompletedNews = 0;
     static constexpr WPARAM kClickNews = 1;
     static std::shared_ptr<WebPage> Open(HWND owner, UINT message);
-    // How long a navigation may take before it completes as an empty page (default 30 s).
+    // How long a navigation may take before it completes as the page saying so (default 30 s).
     static void SetLoadBound(std::chrono::milliseconds bound);
 
     ~WebPage();
@@ -71,11 +71,11 @@ private:
     void MakeView();
     void LoadOnDisplay(const std::string& url, std::uint64_t issue);
     void TakenUp(const std::string& url);
-    void LoadFailed(const std::string& url, bool superseded);
+    void LoadFailed(const std::string& url, bool superseded, const std::string& reason);
     void Finished(const std::string& url);
     void Started();
     void LoadTookTooLong(std::uint64_t issue);
-    void ShowEmptyPage(const std::string& url);
+    void ShowFailure(const std::string& url, const std::string& reason);
     void CloseOnDisplay();
     void ForwardRightClick(int x, int y);
     void Clicked(std::string id);
@@ -97,7 +97,7 @@ private:
     std::string m_issuedUrl;
     std::uint64_t m_finishedIssue = 0;
     bool m_ignoreFinish = false;  // the next finish ends a load that failed or was superseded
-    std::string m_emptyPageUrl;   // the URL of the empty page shown for a failed load
+    std::string m_failedPageUrl;  // the URL of the page shown for a failed load
     std::string m_takenUpUrl;     // the URL of the last navigation the engine took up
     bool m_closed = false;
     std::shared_ptr<WebPage> m_self; // while the view lives

@@ -1,4 +1,6 @@
-// Text crossing into the page: script literals that cannot break out, lengths the old engine read.
+// Text crossing into the page: script literals that cannot break out, lengths the old engine read,
+// and the address and reason a page that cannot be loaded tells, as text.
+#include "platform/browser/load_failure_page.h"
 #include "platform/browser/page_text.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,17 @@ TEST(PageTextTest, BstrsCarryUtf8BothWays)
         EXPECT_EQ(zv::browser::Utf8Of(made), text);
         SysFreeString(made);
     }
+}
+
+TEST(PageTextTest, APageThatCannotBeLoadedTellsItsAddressAndReasonAsText)
+{
+    const std::string page = zv::browser::LoadFailurePage("http://h/a?x=<b>&y=1", "Could not connect: \"refused\" <now>");
+    EXPECT_NE(page.find("http://h/a?x=&lt;b&gt;&amp;y=1"), std::string::npos) << page;
+    EXPECT_NE(page.find("Could not connect: &quot;refused&quot; &lt;now&gt;"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
+    EXPECT_NE(page.find("connection to the internet"), std::string::npos) << "a page of the network";
+    const std::string local = zv::browser::LoadFailurePage("res://program/missing.html", "not there");
+    EXPECT_EQ(local.find("connection to the internet"), std::string::npos) << "a page of the program";
 }
 
 } // namespace

@@ -172,6 +172,13 @@ BEGIN_EVENTSINK_MAP(BrowserHost, CDialog)
     ON_EVENT(BrowserHost, kBrowserId, 259, OnDocumentComplete, VTS_DISPATCH VTS_PVARIANT)
 END_EVENTSINK_MAP()
 
+// Whether the body is the page telling that `url` could not be loaded, and `why`.
+bool TellsLoadFailure(const std::string& body, const std::string& url, const std::string& why)
+{
+    return body.find("This page cannot be shown") != std::string::npos && body.find(url) != std::string::npos &&
+           body.find(why) != std::string::npos;
+}
+
 std::string ProgramPath()
 {
     char path[4096];
@@ -243,20 +250,25 @@ TEST_F(WebBrowserGuiTest, EveryPageCompletesEvenWhenItCannotLoad)
     struct Case {
         std::string url;
         const char* body; // what innerHTML holds
+        const char* failure = nullptr; // else: the page tells it could not be loaded, and this why
     } cases[] = {
         {"res://" + program + "/page.html", "<p id=\"from\">a page of the program</p>\n"},
         {"res://" + program + "/125", "number 125\n"},
         {"about:blank", ""},
-        {"res://" + program + "/missing.html", ""},
-        {"http://127.0.0.1:1/a-port-the-engine-refuses", ""},
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/nobody-listens", ""},
+        {"res://" + program + "/missing.html", nullptr, "has no HTML resource"},
+        {"http://127.0.0.1:1/a-port-the-engine-refuses", nullptr, "The address is not allowed."},
+        {"http://127.0.0.1:" + std::to_string(closedPort) + "/nobody-listens", nullptr, "Connection refused"},
         {server.Url("/error"), "the server failed"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(m_host->NavigateAndWait(c.url)) << c.url;
         EXPECT_EQ(m_host->completed.back(), c.url);
         EXPECT_EQ(m_host->DocumentState(), "complete") << c.url;
-        EXPECT_EQ(m_host->BodyHtml(), c.body) << c.url;
+        if (c.failure) {
+            EXPECT_TRUE(TellsLoadFailure(m_host->BodyHtml(), c.url, c.failure)) << m_host->BodyHtml();
+        } else {
+            EXPECT_EQ(m_host->BodyHtml(), c.body) << c.url;
+        }
     }
 }
 
@@ -324,7 +336,7 @@ TEST_F(WebBrowserGuiTest, AHungServerDoesNotHangTheCaller)
     ASSERT_TRUE(PumpUntil([&] { return !m_host->completed.empty(); }));
     EXPECT_EQ(m_host->completed.back(), url);
     EXPECT_EQ(m_host->DocumentState(), "complete");
-    EXPECT_EQ(m_host->BodyHtml(), "");
+    EXPECT_TRUE(TellsLoadFailure(m_host->BodyHtml(), url, "did not answer")) << m_host->BodyHtml();
 }
 
 TEST_F(WebBrowserGuiTest, AScriptThatTakesTooLongFailsAfterItsBound)
@@ -644,7 +656,7 @@ TEST_F(WebBrowserGuiTest, EveryNavigationAfterABlankPageReachesItsPage)
     struct Case {
         const char* what;
         std::vector<Step> steps;
-        const char* body; // what the last page's innerHTML holds
+        const char* body; // what the last page's innerHTML holds; null: it tells why it failed
         bool hangs = false; // the last page never answers: the load bound, made short, ends it
     } cases[] = {
         {"blank then http at once", {{blank, false}, {server.Url("/first"), false}}, "page first"},
@@ -658,10 +670,10 @@ TEST_F(WebBrowserGuiTest, EveryNavigationAfterABlankPageReachesItsPage)
          "page sixth"},
         {"blank then a port the engine refuses at once",
          {{blank, false}, {"http://127.0.0.1:1/refused", false}},
-         ""},
+         nullptr},
         // The load bound still ends the page after the blank one (whether its request was sent by
         // then or not).
-        {"blank then a hung server at once", {{blank, false}, {server.Url("/hang"), false}}, "", true},
+        {"blank then a hung server at once", {{blank, false}, {server.Url("/hang"), false}}, nullptr, true},
     };
     for (const Case& c : cases) {
         zv::browser::WebPage::SetLoadBound(c.hangs ? std::chrono::milliseconds(1500) : std::chrono::seconds(30));
@@ -701,7 +713,11 @@ TEST_F(WebBrowserGuiTest, EveryNavigationAfterABlankPageReachesItsPage)
             ASSERT_NE(next, asked.end()) << c.what << ": " << url << " completed out of order";
             ++next;
         }
-        EXPECT_EQ(m_host->BodyHtml(), c.body) << c.what;
+        if (c.body) {
+            EXPECT_EQ(m_host->BodyHtml(), c.body) << c.what;
+        } else {
+            EXPECT_TRUE(TellsLoadFailure(m_host->BodyHtml(), last, "")) << c.what << ": " << m_host->BodyHtml();
+        }
         if (last.rfind(server.Url("/"), 0) == 0 && !c.hangs) {
             EXPECT_TRUE(server.Recorded(last.substr(last.rfind('/') + 1)).has_value()) << c.what;
         }
