@@ -122,6 +122,21 @@ bool CDlgBrowser::OnBrowserSkinEvent(IUnknown* element)
 {
     if (strcasecmp(SkinElementName(element).c_str(), kBrowserCloseButton) != 0)
         return false;
+    CloseByMode();
+    return true;
+}
+
+void CDlgBrowser::OnCancel()
+{
+    // A modal run the user leaves so has ended without its answer.
+    if (m_nCloseMode == 0)
+        CloseByMode();
+    else
+        CDialog::OnCancel();
+}
+
+void CDlgBrowser::CloseByMode()
+{
     if (m_nCloseMode == 0) {
         ShowWindow(SW_HIDE);
         m_htmlWnd.Navigate("about:blank");
@@ -130,7 +145,6 @@ bool CDlgBrowser::OnBrowserSkinEvent(IUnknown* element)
     }
     if (CWnd* main = AfxGetMainWnd())
         main->PostMessage(BrowserClosedMessage, 0, 0);
-    return true;
 }
 
 void CDlgBrowser::OnBeforeNavigate2(IDispatch*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT_BOOL*) {}

@@ -51,6 +51,9 @@ public:
     // The skin's element events (20 of the skin control): the close button closes the dialog by
     // its close mode and tells the main window (BrowserClosedMessage). False for other elements.
     bool OnBrowserSkinEvent(IUnknown* element);
+    // Escape, Alt+F4 and the desktop's close: the modeless dialog closes as by its close button; a
+    // modal one ends with IDCANCEL.
+    void OnCancel() override;
     // A page completed: when it is this dialog's own browser (not a frame), its URL and body are
     // kept.
     virtual void OnDocumentComplete(IDispatch* browser, VARIANT* url);
@@ -72,6 +75,8 @@ protected:
                            VARIANT* postData, VARIANT* headers, VARIANT_BOOL* cancel);
     // The browser goes before the dialog.
     void OnDestroy();
+    // Closes by the close mode (see above) and tells the main window.
+    void CloseByMode();
 
     DECLARE_MESSAGE_MAP()
     DECLARE_EVENTSINK_MAP()

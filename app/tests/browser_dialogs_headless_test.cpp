@@ -184,6 +184,19 @@ TEST_F(BrowserDialogsHeadlessTest, BrowserCloseButtonActsOnItsOwnDialog)
     EXPECT_EQ(place.bottom - place.top, 548);
 }
 
+TEST_F(BrowserDialogsHeadlessTest, TheAccountBrowserClosedByTheDesktopOrAltF4ClosesAsByItsButton)
+{
+    CDlgBrowser browser("", &host, 0);
+    ASSERT_TRUE(browser.Create(CDlgBrowser::IDD, &host));
+    browser.ShowWindow(SW_SHOW);
+    // What Alt+F4 and the desktop's close send.
+    browser.SendMessage(WM_CLOSE);
+    EXPECT_FALSE(browser.IsWindowVisible());
+    Pump();
+    EXPECT_EQ(host.Count(BrowserClosedMessage), 1);
+    EXPECT_TRUE(browser.GetSafeHwnd()) << "a modeless browser is only hidden";
+}
+
 TEST_F(BrowserDialogsHeadlessTest, BrowserKeepsOnlyItsOwnControlsPages)
 {
     CDlgBrowser browser("http://127.0.0.1:9/start", &host, 0);

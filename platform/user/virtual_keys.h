@@ -30,6 +30,7 @@ constexpr UINT VK_DELETE = 0x2E;
 constexpr UINT VK_NUMPAD0 = 0x60;
 constexpr UINT VK_NUMPAD9 = 0x69;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_SNAPSHOT = 0x2C;
 constexpr UINT VK_LWIN = 0x5B;
 constexpr UINT VK_RWIN = 0x5C;

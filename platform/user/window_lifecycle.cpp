@@ -7,6 +7,7 @@
 #include "platform/user/scroll_bars.h"
 #include "platform/user/system_classes.h"
 #include "platform/user/thread_queue.h"
+#include "platform/user/virtual_keys.h"
 #include "platform/user/window_icons.h"
 #include "platform/user/window_model.h"
 #include "platform/win32/last_error.h"
@@ -295,6 +296,11 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return zv::user::ShowCaptionActive(hWnd, wParam != FALSE);
     case WM_SYSCOMMAND:
         return zv::user::SystemCommand(hWnd, wParam, lParam);
+    case WM_SYSKEYDOWN:
+        // Alt+F4, wherever the focus lies in it, closes the top-level window.
+        if (wParam == VK_F4 && (lParam & (LPARAM{1} << 29)))
+            PostMessageA(GetAncestor(hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
     case WM_ERASEBKGND:
         return zv::user::EraseBackground(hWnd, reinterpret_cast<HDC>(wParam));
     case WM_SETCURSOR:

@@ -209,6 +209,15 @@ protected:
             CoUninitialize();
     }
 
+    // Where the point of the window system's screen lies on the X screen, as xdotool takes it.
+    std::string OnXScreen(const XScreen& screen, int x, int y) const
+    {
+        RECT dialog{};
+        ::GetWindowRect(m_host->GetSafeHwnd(), &dialog);
+        const RECT shown = screen.PlaceOf(screen.FindNamed("Browser host"));
+        return std::to_string(shown.left + x - dialog.left) + " " + std::to_string(shown.top + y - dialog.top);
+    }
+
     std::unique_ptr<BrowserHost> m_host;
 };
 
@@ -552,10 +561,7 @@ TEST_F(WebBrowserGuiTest, TypingGoesWhereTheUserClicked)
     RECT dialog{}, control{};
     ::GetWindowRect(m_host->GetSafeHwnd(), &dialog);
     ::GetWindowRect(m_host->browser.GetSafeHwnd(), &control);
-    const RECT shown = screen.PlaceOf(screen.FindNamed("Browser host"));
-    const auto at = [&](int x, int y) {
-        return std::to_string(shown.left + x - dialog.left) + " " + std::to_string(shown.top + y - dialog.top);
-    };
+    const auto at = [&](int x, int y) { return OnXScreen(screen, x, y); };
     std::vector<UINT> dialogKeys;
     const auto watchKeys = [&](const MSG& msg) {
         if (msg.message == WM_CHAR && msg.hwnd == m_host->GetSafeHwnd())
@@ -573,6 +579,37 @@ TEST_F(WebBrowserGuiTest, TypingGoesWhereTheUserClicked)
     ASSERT_TRUE(zv::user::gtk::test::XdoTool("type --delay 20 xyz"));
     EXPECT_TRUE(PumpUntil([&] { return dialogKeys.size() >= 3; }, watchKeys));
     EXPECT_EQ(m_host->BodyHtml().find("xyz"), std::string::npos);
+}
+
+// Alt+F4 closes the window the page lies in, as it closes any window, also while the page has the
+// keyboard.
+TEST_F(WebBrowserGuiTest, AltF4ClosesTheWindowAlsoFromThePage)
+{
+    ScriptedHttpServer server;
+    server.Route("form", "header=Content-Type: text/html\n\n"
+                         "<html><body style=\"margin:0\"><input id=\"field\" style=\"width:100%;height:40px\" "
+                         "oninput=\"document.getElementById('echo').textContent = this.value\"><p id=\"echo\"></p>"
+                         "</body></html>");
+    ASSERT_TRUE(m_host->NavigateAndWait(server.Url("/form")));
+    XScreen screen;
+    ASSERT_TRUE(screen.IsOpen());
+    RECT dialog{}, control{};
+    ::GetWindowRect(m_host->GetSafeHwnd(), &dialog);
+    ::GetWindowRect(m_host->browser.GetSafeHwnd(), &control);
+    for (const bool inPage : {false, true}) {
+        m_host->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(PumpUntil([&] { return screen.PlaceOf(screen.FindNamed("Browser host")).right != 0; }));
+        const std::string click = inPage ? OnXScreen(screen, control.left + 20, control.top + 20)
+                                         : OnXScreen(screen, dialog.right - 20, dialog.bottom - 20);
+        ASSERT_TRUE(zv::user::gtk::test::XdoTool("mousemove " + click + " click 1"));
+        if (inPage) {
+            // The page has the keyboard once what is typed shows in it.
+            ASSERT_TRUE(zv::user::gtk::test::XdoTool("type --delay 20 a"));
+            ASSERT_TRUE(PumpUntil([&] { return m_host->BodyHtml().find("<p id=\"echo\">a</p>") != std::string::npos; }));
+        }
+        ASSERT_TRUE(zv::user::gtk::test::XdoTool("key alt+F4"));
+        EXPECT_TRUE(PumpUntil([&] { return !m_host->IsWindowVisible(); })) << (inPage ? "in the page" : "on the dialog");
+    }
 }
 
 class PageDialog : public CDHtmlDialog {

@@ -97,11 +97,27 @@ std::optional<std::string> TypedText(const GdkEventKey* event)
     return std::string(bytes, static_cast<std::size_t>(length));
 }
 
+// Keys a view laid over the window (a web page) leaves to the window: Alt+F4 closes the window,
+// wherever the focus lies in it. Alt itself, and F4 let go, go to both, so that the window knows
+// which keys are held.
+enum class ViewKey { Its, Both, Window };
+
+ViewKey WhoseKey(const GdkEventKey* event)
+{
+    const bool f4 = event->keyval == GDK_KEY_F4;
+    if (f4 && event->type == GDK_KEY_PRESS && (event->state & GDK_MOD1_MASK))
+        return ViewKey::Window;
+    if (f4 || VirtualKeyOf(event->keyval) == VK_MENU)
+        return ViewKey::Both;
+    return ViewKey::Its;
+}
+
 gboolean OnKey(GtkWidget* widget, GdkEventKey* event, DesktopWindow* window)
 {
     // A view laid over the window (a web page) that has the focus takes its keys itself.
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
-    if (focus && focus != window->area)
+    const ViewKey whose = focus && focus != window->area ? WhoseKey(event) : ViewKey::Window;
+    if (whose == ViewKey::Its)
         return FALSE;
     // The key as it is without modifiers (Shift+1 is the key '1'), but with Num Lock, which
     // makes the keypad's keys digits.
@@ -121,7 +137,7 @@ gboolean OnKey(GtkWidget* widget, GdkEventKey* event, DesktopWindow* window)
         return FALSE;
     const bool press = event->type == GDK_KEY_PRESS;
     window->worker->Post([key, press, typed = std::move(typed)]() mutable { DeliverKey(key, press, std::move(typed)); });
-    return TRUE;
+    return whose == ViewKey::Window;
 }
 
 gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, DesktopWindow* window)

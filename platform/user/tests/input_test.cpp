@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -107,6 +108,33 @@ TEST_F(InputTest, AKeyReadAfterTheFocusCameBackIsAPlainKeyOfTheFocusWindow)
             DeliverKey(VK_MENU, false);
         DrainQueue();
         DestroyWindow(t);
+    }
+}
+
+// Alt+F4 closes the top-level window wherever its focus lies; F4 alone closes nothing.
+TEST_F(InputTest, AltF4ClosesTheTopLevelWindowOfTheFocus)
+{
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "Alt+F4" : "F4");
+        RecordingWindow top, edit;
+        const HWND t = CreateAt(top, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+        const HWND e = CreateAt(edit, WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, t, 1);
+        SetFocus(e);
+        DrainQueue();
+        if (alt)
+            DeliverKey(VK_MENU, true);
+        DeliverKey(VK_F4, true);
+        DeliverKey(VK_F4, false);
+        if (alt)
+            DeliverKey(VK_MENU, false);
+        // The keys, then the close they post.
+        DrainQueue();
+        DrainQueue();
+        EXPECT_EQ(IsWindow(t) != FALSE, !alt);
+        const std::vector<UINT> messages = top.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), static_cast<UINT>(WM_CLOSE)), alt ? 1 : 0);
+        if (IsWindow(t))
+            DestroyWindow(t);
     }
 }
 
