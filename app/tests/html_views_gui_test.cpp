@@ -2,12 +2,14 @@
 // server, which stands in for the update server, the ad site and the host server: once the update
 // server's reply allows ads, the ad page shows over "Static Ad", and the small ad page over
 // "Frame Video" once the ad and the video are exchanged; an Account menu command shows its page,
-// with the user's id, in the browser window; the chat pages wear the colours of the skin in use,
-// the default dark one and the light one chosen from the Options menu. Pictures:
-// zelvante-ad-view.png, zelvante-account-page.png, zelvante-chat-dark.png, zelvante-chat-light.png
-// in ZV_TEST_PICTURES.
+// with the user's id, in the browser window, and without its server the window says why it shows
+// no page and closes by Alt+F4 and by its close button; the chat pages wear the colours of the skin
+// in use, the default dark one and the light one chosen from the Options menu. Pictures:
+// zelvante-ad-view.png, zelvante-account-page.png, zelvante-account-page-unreachable.png,
+// zelvante-chat-dark.png, zelvante-chat-light.png in ZV_TEST_PICTURES.
 #include "app/MenuCommands.h"
 #include "app/tests/update_test_support.h"
+#include "platform/inet/tests/inet_test_support.h"
 #include "platform/win32/registry_key.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,17 @@ namespace {
 using zv::inet::testing::ScriptedHttpServer;
 
 constexpr const char* kServersKey = "Software\\Kestrova\\Zelvante\\Servers";
+constexpr const char* kBrowserCaption = "Zelvante Browser";
+
+// Every server the program asks is the address given.
+void MapServers(const std::string& address)
+{
+    zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, kServersKey);
+    std::vector<std::string> hosts{"www.zelvante.example", "host.zelvante.example"};
+    hosts.insert(hosts.end(), std::begin(kUpdateHosts), std::end(kUpdateHosts));
+    for (const std::string& host : hosts)
+        ASSERT_TRUE(servers.SetValue(host.c_str(), REG_SZ, address.c_str(), address.size() + 1));
+}
 
 // A page of one colour, so the screen tells which page shows where.
 std::string ColourPage(const char* colour)
@@ -66,12 +79,7 @@ protected:
         ProgramCopy& program = NewCopy();
         server = std::make_unique<ScriptedHttpServer>();
         // Every server the program asks is the loopback one.
-        const std::string loopback = "127.0.0.1:" + std::to_string(server->Port());
-        zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, kServersKey);
-        std::vector<std::string> hosts{"www.zelvante.example", "host.zelvante.example"};
-        hosts.insert(hosts.end(), std::begin(kUpdateHosts), std::end(kUpdateHosts));
-        for (const std::string& host : hosts)
-            ASSERT_TRUE(servers.SetValue(host.c_str(), REG_SZ, loopback.c_str(), loopback.size() + 1));
+        MapServers("127.0.0.1:" + std::to_string(server->Port()));
         // The program's own version: ads allowed, no update offered.
         server->Route("setup_in322.php", "body=ads " + Hex(ProgramVersion()) + " 0 0\n");
         server->Route("adver.php", ColourPage("#FF0000"));
@@ -118,7 +126,7 @@ TEST_F(HtmlViewsGuiTest, AnAccountCommandShowsItsPageWithTheUserIdInTheBrowserWi
     Command(kStatusCommand);
     RECT browser{};
     EXPECT_TRUE(Eventually([&] {
-        browser = screen->PlaceOfNamed("Zelvante Browser");
+        browser = screen->PlaceOfNamed(kBrowserCaption);
         return browser.right - browser.left > 100 && MostlyColour(*screen, Inner(browser), RGB(0, 0, 255));
     })) << "the account page never showed in the browser window";
     const auto request = server->Recorded("site_zelv_host_main.asp");
@@ -164,6 +172,70 @@ TEST_F(HtmlViewsGuiTest, TheChatPagesWearTheColoursOfTheSkinInUse)
         EXPECT_TRUE(MostlyColour(*screen, Inner(general), background)) << skin.skinXml;
         KeepPicture(*screen, main, skin.picture);
     }
+}
+
+// No server to be had: every port the program asks is closed.
+class UnreachableServerGuiTest : public ProgramOnScreenTest {
+protected:
+    void SetUp() override
+    {
+        ProgramOnScreenTest::SetUp();
+        if (!Ready())
+            return;
+        ProgramCopy& program = NewCopy();
+        MapServers("127.0.0.1:" + std::to_string(zv::inet::testing::ClosedPort()));
+        ASSERT_TRUE(program.Start({}));
+        ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed on the X screen";
+        m_program = &program;
+    }
+
+    // Account > "My status": the browser window's place once it shows.
+    RECT OpenMyStatus()
+    {
+        m_program->Command(kStatusCommand);
+        RECT browser{};
+        Eventually([&] {
+            browser = screen->PlaceOfNamed(kBrowserCaption);
+            return browser.right > browser.left;
+        });
+        return browser;
+    }
+    bool BrowserGoes()
+    {
+        return Eventually([&] { return screen->PlaceOfNamed(kBrowserCaption).right == 0; }, std::chrono::seconds(10));
+    }
+    static RECT BrowserElement(const char* name, const RECT& browser)
+    {
+        const std::optional<RECT> place = SkinElementPlace(name, "Skin Browser");
+        EXPECT_TRUE(place.has_value()) << name;
+        return place ? Offset(*place, browser) : RECT{};
+    }
+
+private:
+    ProgramCopy* m_program = nullptr;
+};
+
+TEST_F(UnreachableServerGuiTest, MyStatusSaysWhyThePageIsNotThereAndClosesByAltF4AndItsButton)
+{
+    const RECT browser = OpenMyStatus();
+    ASSERT_GT(browser.right, browser.left) << "the browser window never showed";
+    // The page's place tells, in text on the page, that the page could not be loaded.
+    const RECT page = BrowserElement("Browser Frame", browser);
+    EXPECT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, page, RGB(255, 255, 255)) > 300; },
+                           std::chrono::seconds(40)))
+        << "the window says nothing";
+    KeepPicture(*screen, browser, "zelvante-account-page-unreachable.png");
+
+    // Alt+F4 with the page under the user's hand.
+    ASSERT_TRUE(XdoTool(ClickAt(page)));
+    ASSERT_TRUE(XdoTool("key alt+F4"));
+    EXPECT_TRUE(BrowserGoes()) << "Alt+F4 left the window open";
+
+    // Shown again; the close button closes it.
+    const RECT again = OpenMyStatus();
+    ASSERT_GT(again.right, again.left) << "the browser window did not come back";
+    ASSERT_TRUE(XdoTool(ClickAt(BrowserElement("Browser Button Close", again))));
+    EXPECT_TRUE(BrowserGoes()) << "the close button left the window open";
 }
 
 } // namespace
