@@ -29,16 +29,6 @@ using zv::inet::testing::ScriptedHttpServer;
 constexpr const char* kServersKey = "Software\\Kestrova\\Zelvante\\Servers";
 constexpr const char* kBrowserCaption = "Zelvante Browser";
 
-// Every server the program asks is the address given.
-void MapServers(const std::string& address)
-{
-    zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, kServersKey);
-    std::vector<std::string> hosts{"www.zelvante.example", "host.zelvante.example"};
-    hosts.insert(hosts.end(), std::begin(kUpdateHosts), std::end(kUpdateHosts));
-    for (const std::string& host : hosts)
-        ASSERT_TRUE(servers.SetValue(host.c_str(), REG_SZ, address.c_str(), address.size() + 1));
-}
-
 // A page of one colour, so the screen tells which page shows where.
 std::string ColourPage(const char* colour)
 {
@@ -69,23 +59,18 @@ RECT Inner(const RECT& area)
     return RECT{area.left + dx, area.top + dy, area.right - dx, area.bottom - dy};
 }
 
-class HtmlViewsGuiTest : public ProgramOnScreenTest {
+// A copy of the program whose every server is one address.
+class ServedProgramGuiTest : public ProgramOnScreenTest {
 protected:
-    void SetUp() override
+    // Call from SetUp once Ready().
+    void StartWithServers(const std::string& address)
     {
-        ProgramOnScreenTest::SetUp();
-        if (!Ready())
-            return;
         ProgramCopy& program = NewCopy();
-        server = std::make_unique<ScriptedHttpServer>();
-        // Every server the program asks is the loopback one.
-        MapServers("127.0.0.1:" + std::to_string(server->Port()));
-        // The program's own version: ads allowed, no update offered.
-        server->Route("setup_in322.php", "body=ads " + Hex(ProgramVersion()) + " 0 0\n");
-        server->Route("adver.php", ColourPage("#FF0000"));
-        server->Route("adver_small.php", ColourPage("#00FF00"));
-        server->Route("site_zelv_host_main.asp", ColourPage("#0000FF"));
-
+        zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, kServersKey);
+        std::vector<std::string> hosts{"www.zelvante.example", "host.zelvante.example"};
+        hosts.insert(hosts.end(), std::begin(kUpdateHosts), std::end(kUpdateHosts));
+        for (const std::string& host : hosts)
+            ASSERT_TRUE(servers.SetValue(host.c_str(), REG_SZ, address.c_str(), address.size() + 1));
         ASSERT_TRUE(program.Start({}));
         ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed on the X screen";
         m_program = &program;
@@ -93,10 +78,28 @@ protected:
 
     void Command(UINT id) const { m_program->Command(id); }
 
-    std::unique_ptr<ScriptedHttpServer> server;
-
 private:
     ProgramCopy* m_program = nullptr;
+};
+
+class HtmlViewsGuiTest : public ServedProgramGuiTest {
+protected:
+    void SetUp() override
+    {
+        ServedProgramGuiTest::SetUp();
+        if (!Ready())
+            return;
+        server = std::make_unique<ScriptedHttpServer>();
+        // The program's own version: ads allowed, no update offered.
+        server->Route("setup_in322.php", "body=ads " + Hex(ProgramVersion()) + " 0 0\n");
+        server->Route("adver.php", ColourPage("#FF0000"));
+        server->Route("adver_small.php", ColourPage("#00FF00"));
+        server->Route("site_zelv_host_main.asp", ColourPage("#0000FF"));
+        // Every server the program asks is the loopback one.
+        StartWithServers("127.0.0.1:" + std::to_string(server->Port()));
+    }
+
+    std::unique_ptr<ScriptedHttpServer> server;
 };
 
 TEST_F(HtmlViewsGuiTest, TheAdPageShowsAtTheAdsPlaceAndTheSmallOneOverTheVideoWhenExchanged)
@@ -175,24 +178,19 @@ TEST_F(HtmlViewsGuiTest, TheChatPagesWearTheColoursOfTheSkinInUse)
 }
 
 // No server to be had: every port the program asks is closed.
-class UnreachableServerGuiTest : public ProgramOnScreenTest {
+class UnreachableServerGuiTest : public ServedProgramGuiTest {
 protected:
     void SetUp() override
     {
-        ProgramOnScreenTest::SetUp();
-        if (!Ready())
-            return;
-        ProgramCopy& program = NewCopy();
-        MapServers("127.0.0.1:" + std::to_string(zv::inet::testing::ClosedPort()));
-        ASSERT_TRUE(program.Start({}));
-        ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed on the X screen";
-        m_program = &program;
+        ServedProgramGuiTest::SetUp();
+        if (Ready())
+            StartWithServers("127.0.0.1:" + std::to_string(zv::inet::testing::ClosedPort()));
     }
 
     // Account > "My status": the browser window's place once it shows.
     RECT OpenMyStatus()
     {
-        m_program->Command(kStatusCommand);
+        Command(kStatusCommand);
         RECT browser{};
         Eventually([&] {
             browser = screen->PlaceOfNamed(kBrowserCaption);
@@ -210,9 +208,6 @@ protected:
         EXPECT_TRUE(place.has_value()) << name;
         return place ? Offset(*place, browser) : RECT{};
     }
-
-private:
-    ProgramCopy* m_program = nullptr;
 };
 
 TEST_F(UnreachableServerGuiTest, MyStatusSaysWhyThePageIsNotThereAndClosesByAltF4AndItsButton)

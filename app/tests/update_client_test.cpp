@@ -306,7 +306,8 @@ public:
     // Serves this thread until the update thread has ended, answering each prompt with the next
     // of `answers` (1 OK, 2 Cancel; past the end: Cancel). The prompts' texts, in order;
     // `firstShown` runs when the first one is up.
-    std::vector<std::string> RunThrough(const std::vector<WPARAM>& answers, const std::function<void()>& firstShown = {})
+    std::vector<std::string> RunThrough(const std::vector<WPARAM>& answers,
+                                        const std::function<void()>& firstShown = {})
     {
         std::vector<std::string> texts;
         HWND answered = nullptr;
@@ -498,7 +499,8 @@ TEST_F(UnansweredCheckTest, ACheckTheUserAskedForSaysSoWellWithinItsBoundAndOneA
         else
             StartUpdateThread(dialog.Window(), UpdateProgressMessage);
         std::chrono::steady_clock::duration told{};
-        const std::vector<std::string> texts = dialog.RunThrough({}, [&] { told = std::chrono::steady_clock::now() - start; });
+        const std::vector<std::string> texts =
+            dialog.RunThrough({}, [&] { told = std::chrono::steady_clock::now() - start; });
         EXPECT_EQ(texts, asked ? std::vector<std::string>{Text(kUpdateCheckFailedString)} : std::vector<std::string>{})
             << (asked ? "asked" : "at start-up");
         EXPECT_EQ(dialog.Codes(), (std::vector<WPARAM>{3, 10, 12}));

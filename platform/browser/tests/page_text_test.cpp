@@ -58,7 +58,8 @@ TEST(PageTextTest, BstrsCarryUtf8BothWays)
 
 TEST(PageTextTest, APageThatCannotBeLoadedTellsItsAddressAndReasonAsText)
 {
-    const std::string page = zv::browser::LoadFailurePage("http://h/a?x=<b>&y=1", "Could not connect: \"refused\" <now>");
+    const std::string page =
+        zv::browser::LoadFailurePage("http://h/a?x=<b>&y=1", "Could not connect: \"refused\" <now>");
     EXPECT_NE(page.find("http://h/a?x=&lt;b&gt;&amp;y=1"), std::string::npos) << page;
     EXPECT_NE(page.find("Could not connect: &quot;refused&quot; &lt;now&gt;"), std::string::npos) << page;
     EXPECT_EQ(page.find("<b>"), std::string::npos) << page;

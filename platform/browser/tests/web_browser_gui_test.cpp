@@ -209,13 +209,27 @@ protected:
             CoUninitialize();
     }
 
-    // Where the point of the window system's screen lies on the X screen, as xdotool takes it.
-    std::string OnXScreen(const XScreen& screen, int x, int y) const
+    // A page that is one text field, whose text shows below it in "<p id=\"echo\">".
+    void OpenEchoField(ScriptedHttpServer& server)
     {
-        RECT dialog{};
+        server.Route("form", "header=Content-Type: text/html\n\n"
+                             "<html><body style=\"margin:0\"><input id=\"field\" style=\"width:100%;height:40px\" "
+                             "oninput=\"document.getElementById('echo').textContent = this.value\"><p id=\"echo\"></p>"
+                             "</body></html>");
+        ASSERT_TRUE(m_host->NavigateAndWait(server.Url("/form")));
+    }
+
+    // Where a user clicks, as xdotool takes it: into the page's top left (its field), or onto the
+    // dialog outside the page.
+    std::string ClickPoint(const XScreen& screen, bool inPage) const
+    {
+        RECT dialog{}, control{};
         ::GetWindowRect(m_host->GetSafeHwnd(), &dialog);
+        ::GetWindowRect(m_host->browser.GetSafeHwnd(), &control);
+        const POINT at =
+            inPage ? POINT{control.left + 20, control.top + 20} : POINT{dialog.right - 20, dialog.bottom - 20};
         const RECT shown = screen.PlaceOf(screen.FindNamed("Browser host"));
-        return std::to_string(shown.left + x - dialog.left) + " " + std::to_string(shown.top + y - dialog.top);
+        return std::to_string(shown.left + at.x - dialog.left) + " " + std::to_string(shown.top + at.y - dialog.top);
     }
 
     std::unique_ptr<BrowserHost> m_host;
@@ -551,31 +565,23 @@ TEST_F(WebBrowserGuiTest, ThePageFollowsItsWindowWhenItMoves)
 TEST_F(WebBrowserGuiTest, TypingGoesWhereTheUserClicked)
 {
     ScriptedHttpServer server;
-    server.Route("form", "header=Content-Type: text/html\n\n"
-                         "<html><body style=\"margin:0\"><input id=\"field\" style=\"width:100%;height:40px\" "
-                         "oninput=\"document.getElementById('echo').textContent = this.value\"><p id=\"echo\"></p>"
-                         "</body></html>");
-    ASSERT_TRUE(m_host->NavigateAndWait(server.Url("/form")));
+    OpenEchoField(server);
     XScreen screen;
     ASSERT_TRUE(screen.IsOpen());
-    RECT dialog{}, control{};
-    ::GetWindowRect(m_host->GetSafeHwnd(), &dialog);
-    ::GetWindowRect(m_host->browser.GetSafeHwnd(), &control);
-    const auto at = [&](int x, int y) { return OnXScreen(screen, x, y); };
     std::vector<UINT> dialogKeys;
     const auto watchKeys = [&](const MSG& msg) {
         if (msg.message == WM_CHAR && msg.hwnd == m_host->GetSafeHwnd())
             dialogKeys.push_back(static_cast<UINT>(msg.wParam));
     };
     // Into the field.
-    ASSERT_TRUE(zv::user::gtk::test::XdoTool("mousemove " + at(control.left + 20, control.top + 20) + " click 1"));
+    ASSERT_TRUE(zv::user::gtk::test::XdoTool("mousemove " + ClickPoint(screen, true) + " click 1"));
     PumpUntil([] { return true; });
     ASSERT_TRUE(zv::user::gtk::test::XdoTool("type --delay 20 abc"));
     ASSERT_TRUE(PumpUntil([&] { return m_host->BodyHtml().find("<p id=\"echo\">abc</p>") != std::string::npos; },
                           watchKeys));
     EXPECT_TRUE(dialogKeys.empty());
     // Onto the dialog, outside the page: the keys are the program's again.
-    ASSERT_TRUE(zv::user::gtk::test::XdoTool("mousemove " + at(dialog.right - 20, dialog.bottom - 20) + " click 1"));
+    ASSERT_TRUE(zv::user::gtk::test::XdoTool("mousemove " + ClickPoint(screen, false) + " click 1"));
     ASSERT_TRUE(zv::user::gtk::test::XdoTool("type --delay 20 xyz"));
     EXPECT_TRUE(PumpUntil([&] { return dialogKeys.size() >= 3; }, watchKeys));
     EXPECT_EQ(m_host->BodyHtml().find("xyz"), std::string::npos);
@@ -586,29 +592,22 @@ TEST_F(WebBrowserGuiTest, TypingGoesWhereTheUserClicked)
 TEST_F(WebBrowserGuiTest, AltF4ClosesTheWindowAlsoFromThePage)
 {
     ScriptedHttpServer server;
-    server.Route("form", "header=Content-Type: text/html\n\n"
-                         "<html><body style=\"margin:0\"><input id=\"field\" style=\"width:100%;height:40px\" "
-                         "oninput=\"document.getElementById('echo').textContent = this.value\"><p id=\"echo\"></p>"
-                         "</body></html>");
-    ASSERT_TRUE(m_host->NavigateAndWait(server.Url("/form")));
+    OpenEchoField(server);
     XScreen screen;
     ASSERT_TRUE(screen.IsOpen());
-    RECT dialog{}, control{};
-    ::GetWindowRect(m_host->GetSafeHwnd(), &dialog);
-    ::GetWindowRect(m_host->browser.GetSafeHwnd(), &control);
     for (const bool inPage : {false, true}) {
         m_host->ShowWindow(SW_SHOW);
         ASSERT_TRUE(PumpUntil([&] { return screen.PlaceOf(screen.FindNamed("Browser host")).right != 0; }));
-        const std::string click = inPage ? OnXScreen(screen, control.left + 20, control.top + 20)
-                                         : OnXScreen(screen, dialog.right - 20, dialog.bottom - 20);
-        ASSERT_TRUE(zv::user::gtk::test::XdoTool("mousemove " + click + " click 1"));
+        ASSERT_TRUE(zv::user::gtk::test::XdoTool("mousemove " + ClickPoint(screen, inPage) + " click 1"));
         if (inPage) {
             // The page has the keyboard once what is typed shows in it.
             ASSERT_TRUE(zv::user::gtk::test::XdoTool("type --delay 20 a"));
-            ASSERT_TRUE(PumpUntil([&] { return m_host->BodyHtml().find("<p id=\"echo\">a</p>") != std::string::npos; }));
+            ASSERT_TRUE(
+                PumpUntil([&] { return m_host->BodyHtml().find("<p id=\"echo\">a</p>") != std::string::npos; }));
         }
         ASSERT_TRUE(zv::user::gtk::test::XdoTool("key alt+F4"));
-        EXPECT_TRUE(PumpUntil([&] { return !m_host->IsWindowVisible(); })) << (inPage ? "in the page" : "on the dialog");
+        EXPECT_TRUE(PumpUntil([&] { return !m_host->IsWindowVisible(); }))
+            << (inPage ? "in the page" : "on the dialog");
     }
 }
 
