@@ -29,8 +29,9 @@ namespace {
 constexpr const char* kAgent = "Zelvante";
 constexpr std::size_t kMaxUrlLength = 2048;
 // A query's reply is one short line: a server that has not connected, or has said nothing, within
-// these has failed. With three servers asked in turn, a user who asked waits for the answer no
-// longer than a person waits for a command (about 15 s).
+// these has failed. With three servers asked in turn, a user who asked hears the answer within
+// about 15 s when none can be reached or none says anything (30 s at the very most), about as long
+// as a person waits for a command.
 constexpr DWORD kQueryConnectMs = 5000;
 constexpr DWORD kQueryReplyMs = 5000;
 constexpr WPARAM kBoxCancelButton = 2; // CMsgBox's button message for its Cancel button

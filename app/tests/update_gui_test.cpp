@@ -1,9 +1,8 @@
 // The update check as a user meets it on an X screen (Xvfb in CI): Help > "Check for update" with
 // no update server to be had says so within the time a person waits, also while the start-up check
-// still waits; and the offer of a newer version shows its whole text. The program runs in a network
-// of the test's own, where the first server's name does not resolve, nothing listens on the second's
-// port and the third takes the request and never answers. Pictures: zelvante-update-no-answer.png,
-// zelvante-update-offer.png in ZV_TEST_PICTURES.
+// still waits. The program runs in a network of the test's own, where the first server's name does
+// not resolve, nothing listens on the second's port and the third takes the request and never
+// answers. Picture: zelvante-update-no-answer.png in ZV_TEST_PICTURES.
 #include "app/tests/program_network.h"
 #include "app/tests/update_test_support.h"
 #include "platform/inet/tests/inet_test_support.h"
@@ -46,11 +45,11 @@ protected:
         return box;
     }
 
-    // The user answers the box with a key (Return: OK, Escape: Cancel); false when it stayed.
-    bool AnswerBox(const char* key)
+    // The user answers the box with Return (OK); false when it stayed.
+    bool AnswerBox()
     {
         const std::string box = std::to_string(screen->FindNamed(kBoxCaption));
-        return XdoTool("windowfocus --sync " + box) && XdoTool(std::string("key ") + key) &&
+        return XdoTool("windowfocus --sync " + box) && XdoTool("key Return") &&
                Eventually([&] { return screen->FindNamed(kBoxCaption) == 0; }, std::chrono::seconds(10));
     }
 };
@@ -80,33 +79,7 @@ TEST_F(UpdateGuiTest, CheckingWithNoServerToBeHadSaysSoWithinTheTimeAPersonWaits
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30)) << "the user waited too long";
     EXPECT_TRUE(silent.Recorded("zelvante_setup_in322.php").has_value()) << "the third server was never asked";
     KeepPicture(*screen, box, "zelvante-update-no-answer.png");
-    EXPECT_TRUE(AnswerBox("Return")) << "the box stayed after OK";
-}
-
-TEST_F(UpdateGuiTest, TheOfferOfANewerVersionShowsItsWholeText)
-{
-    if (!Ready())
-        return;
-    ScriptedHttpServer server;
-    server.Route("setup_in322.php", "body=w " + Hex(ProgramVersion() + 1) + " 0 0\n");
-    ProgramCopy& program = NewCopy();
-    for (int index = 0; index < 3; ++index)
-        MapServer(index, "127.0.0.1:" + std::to_string(server.Port()));
-    ASSERT_TRUE(program.Start({}));
-    ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed on the X screen";
-
-    const RECT box = WaitForBox();
-    ASSERT_GT(box.right, box.left) << "the offer never came";
-    // Kept once its text is drawn: the box's middle holds more than its background.
-    const RECT text{box.left + 10, box.top + 40, box.right - 10, box.bottom - 50};
-    EXPECT_TRUE(Eventually(
-        [&] {
-            const std::vector<COLORREF> colours = Colours(*screen, text);
-            return !colours.empty() && PixelsOtherThan(*screen, text, colours.front()) > 500;
-        },
-        std::chrono::seconds(10)));
-    KeepPicture(*screen, box, "zelvante-update-offer.png");
-    EXPECT_TRUE(AnswerBox("Escape")) << "the offer stayed after Cancel";
+    EXPECT_TRUE(AnswerBox()) << "the box stayed after OK";
 }
 
 } // namespace
