@@ -191,12 +191,7 @@ protected:
     RECT OpenMyStatus()
     {
         Command(kStatusCommand);
-        RECT browser{};
-        Eventually([&] {
-            browser = screen->PlaceOfNamed(kBrowserCaption);
-            return browser.right > browser.left;
-        });
-        return browser;
+        return WaitForWindowNamed(kBrowserCaption);
     }
     bool BrowserGoes()
     {

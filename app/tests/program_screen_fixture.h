@@ -105,6 +105,17 @@ protected:
         });
     }
 
+    // Where the window captioned `caption` lies once it shows; empty when it never did.
+    RECT WaitForWindowNamed(const std::string& caption) const
+    {
+        RECT place{};
+        Eventually([&] {
+            place = screen->PlaceOfNamed(caption);
+            return place.right > place.left;
+        });
+        return place;
+    }
+
     // The skin element's place on the screen, in the main window at `main`.
     RECT OnScreen(const std::string& element) const { return ElementOnScreen(element, main); }
 

@@ -34,17 +34,6 @@ protected:
         ASSERT_TRUE(servers.SetValue(kUpdateHosts[index], REG_SZ, address.c_str(), address.size() + 1));
     }
 
-    // The program's message box once it is on the screen; empty when it never came.
-    RECT WaitForBox()
-    {
-        RECT box{};
-        Eventually([&] {
-            box = screen->PlaceOfNamed(kBoxCaption);
-            return box.right > box.left;
-        });
-        return box;
-    }
-
     // The user answers the box with Return (OK); false when it stayed.
     bool AnswerBox()
     {
@@ -74,7 +63,7 @@ TEST_F(UpdateGuiTest, CheckingWithNoServerToBeHadSaysSoWithinTheTimeAPersonWaits
     // The start-up check may still wait for the third server: the click reaches it or starts one.
     const auto asked = std::chrono::steady_clock::now();
     ChooseMenuItem("Menu Help", kCheckForUpdateItem);
-    const RECT box = WaitForBox();
+    const RECT box = WaitForWindowNamed(kBoxCaption);
     ASSERT_GT(box.right, box.left) << "nothing was said";
     EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30)) << "the user waited too long";
     EXPECT_TRUE(silent.Recorded("zelvante_setup_in322.php").has_value()) << "the third server was never asked";
