@@ -97,10 +97,21 @@ public:
           })
     {
     }
-    ~PromptAnswer() { m_thread.join(); }
+    ~PromptAnswer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
     PromptAnswer(const PromptAnswer&) = delete;
     PromptAnswer& operator=(const PromptAnswer&) = delete;
-    bool Answered() const { return m_answered; }
+    // Once the answering thread is done: the prompt may end (and the command return) before that
+    // thread has noted that it answered.
+    bool Answered()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_answered;
+    }
 
 private:
     std::atomic<bool> m_answered{false};
