@@ -63,7 +63,7 @@ CameraBridge::~CameraBridge()
     m_connection.reset();
     m_camera.reset();
     if (m_loop != nullptr) {
-        for (spa_source* source : {m_lostEvent, m_pipeWireTimer, m_deviceTimer, m_watchTimer})
+        for (spa_source* source : {m_lostEvent, m_firstFrameEvent, m_pipeWireTimer, m_deviceTimer, m_watchTimer})
             if (source != nullptr) pw_loop_destroy_source(m_loop, source);
     }
     if (m_mainLoop != nullptr) pw_main_loop_destroy(m_mainLoop);
@@ -82,6 +82,8 @@ int CameraBridge::Run()
     pw_loop_add_signal(m_loop, SIGINT, quitOnSignal, this);
     // Signalled from the device connection's thread; handled here.
     m_lostEvent = pw_loop_add_event(m_loop, [](void* data, std::uint64_t) { static_cast<CameraBridge*>(data)->DeviceLost(); }, this);
+    m_firstFrameEvent =
+        pw_loop_add_event(m_loop, [](void* data, std::uint64_t) { static_cast<CameraBridge*>(data)->PaceByClock(); }, this);
     m_pipeWireTimer =
         pw_loop_add_timer(m_loop, [](void* data, std::uint64_t) { static_cast<CameraBridge*>(data)->ConnectPipeWire(); }, this);
     m_deviceTimer = pw_loop_add_timer(
@@ -213,7 +215,9 @@ void CameraBridge::UpdatePin()
         static_cast<LONG>(m_format->size.height), m_offer->interval);
     NTSTATUS status = STATUS_NO_MATCH;
     if (format) {
-        ReplacePin(PinReader::Open(m_connection, *format, m_camera->FrameSignal(), &status));
+        ReplacePin(PinReader::Open(m_connection, *format, m_camera->FrameSignal(),
+                                   [loop = m_loop, event = m_firstFrameEvent] { pw_loop_signal_event(loop, event); },
+                                   &status));
     }
     if (!m_pin) {
         Log("cannot open a capture pin at " + std::to_string(m_format->size.width) + "x" +
@@ -266,6 +270,16 @@ void CameraBridge::DeviceLost()
     ReplacePin(nullptr);
     m_connection.reset();
     if (m_format && m_streaming) Arm(m_deviceTimer, m_deviceBackoff.Next());
+}
+
+void CameraBridge::PaceByClock()
+{
+    std::lock_guard lock(m_pinMutex);
+    if (!m_pin) return;
+    const NTSTATUS status = m_pin->PaceByClock();
+    // The pin goes on delivering at each tick of its timer: twice the frames, each one whole.
+    if (status != STATUS_SUCCESS && !m_connection->IsLost())
+        Log("cannot put the capture pin on the device's clock (status " + StatusText(status) + ")");
 }
 
 void CameraBridge::CheckStillWanted()

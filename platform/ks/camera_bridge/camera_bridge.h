@@ -67,6 +67,8 @@ private:
     bool OpenConnection();
     void ClosePin();
     void DeviceLost();
+    // The pin's first frame went out: from now on it runs on the host's clock.
+    void PaceByClock();
     void CheckStillWanted();
     void Quit(const std::string& why);
     void Arm(spa_source* timer, std::chrono::milliseconds delay, std::chrono::milliseconds repeat = {});
@@ -78,6 +80,7 @@ private:
     pw_main_loop* m_mainLoop = nullptr;
     pw_loop* m_loop = nullptr;
     spa_source* m_lostEvent = nullptr;
+    spa_source* m_firstFrameEvent = nullptr;
     spa_source* m_pipeWireTimer = nullptr;
     spa_source* m_deviceTimer = nullptr;
     spa_source* m_watchTimer = nullptr;

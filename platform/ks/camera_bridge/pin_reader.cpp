@@ -24,7 +24,8 @@ bool StillMarked(const devhost::FrameBuffer& buffer)
 
 std::unique_ptr<PinReader> PinReader::Open(std::shared_ptr<devhost::HostConnection> connection,
                                            const KS_DATAFORMAT_VIDEOINFOHEADER& format,
-                                           std::function<void()> frameReady, NTSTATUS* status)
+                                           std::function<void()> frameReady, std::function<void()> firstFrame,
+                                           NTSTATUS* status)
 {
     std::vector<std::unique_ptr<devhost::FrameBuffer>> buffers;
     const std::size_t bytes = format.VideoInfoHeader.bmiHeader.biSizeImage;
@@ -38,14 +39,14 @@ std::unique_ptr<PinReader> PinReader::Open(std::shared_ptr<devhost::HostConnecti
         buffers.push_back(std::move(buffer));
     }
     std::unique_ptr<devhost::CapturePinClient> pin = connection->OpenPin(0, &format.DataFormat, status);
-    if (pin && (*status = pin->AttachClock()) == STATUS_SUCCESS) *status = pin->SetState(KSSTATE_PAUSE);
+    if (pin) *status = pin->SetState(KSSTATE_PAUSE);
     if (!pin || *status != STATUS_SUCCESS) {
         pin.reset();
         for (const auto& registered : buffers) connection->Unregister(*registered);
         return nullptr;
     }
-    std::unique_ptr<PinReader> reader(
-        new PinReader(connection, std::move(pin), format, std::move(buffers), std::move(frameReady)));
+    std::unique_ptr<PinReader> reader(new PinReader(connection, std::move(pin), format, std::move(buffers),
+                                                    std::move(frameReady), std::move(firstFrame)));
     {
         std::lock_guard lock(reader->m_mutex);
         for (std::size_t slot = 0; slot < kBuffers; ++slot) {
@@ -55,17 +56,16 @@ std::unique_ptr<PinReader> PinReader::Open(std::shared_ptr<devhost::HostConnecti
             }
         }
     }
-    if ((*status = reader->m_pin->RunClock()) != STATUS_SUCCESS ||
-        (*status = reader->m_pin->SetState(KSSTATE_RUN)) != STATUS_SUCCESS)
-        return nullptr;
+    if ((*status = reader->m_pin->SetState(KSSTATE_RUN)) != STATUS_SUCCESS) return nullptr;
     return reader;
 }
 
 PinReader::PinReader(std::shared_ptr<devhost::HostConnection> connection, std::unique_ptr<devhost::CapturePinClient> pin,
                      const KS_DATAFORMAT_VIDEOINFOHEADER& format,
-                     std::vector<std::unique_ptr<devhost::FrameBuffer>> buffers, std::function<void()> frameReady)
+                     std::vector<std::unique_ptr<devhost::FrameBuffer>> buffers, std::function<void()> frameReady,
+                     std::function<void()> firstFrame)
     : m_connection(std::move(connection)), m_pin(std::move(pin)), m_format(format), m_buffers(std::move(buffers)),
-      m_frameReady(std::move(frameReady)), m_readIds(m_buffers.size(), 0),
+      m_frameReady(std::move(frameReady)), m_firstFrame(std::move(firstFrame)), m_readIds(m_buffers.size(), 0),
       m_lastPicture(std::chrono::steady_clock::now())
 {
 }
@@ -81,14 +81,29 @@ PinReader::~PinReader()
     // A lost host answers nothing; the connection has completed every read already.
     if (!m_connection->IsLost()) {
         m_pin->SetState(KSSTATE_PAUSE);
-        m_pin->PauseClock();
+        if (m_clocked) m_pin->PauseClock();
         m_pin->SetState(KSSTATE_STOP);
-        m_pin->DetachClock();
+        if (m_clocked) m_pin->DetachClock();
         for (const std::uint32_t id : inFlight)
             if (id != 0) m_pin->CancelRead(id);
     }
     m_pin.reset();  // waits for the last completions
     for (const auto& buffer : m_buffers) m_connection->Unregister(*buffer);
+}
+
+NTSTATUS PinReader::PaceByClock()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_frameOut || m_clocked) return STATUS_SUCCESS;
+    }
+    m_clocked = true;
+    // Reads in flight stay queued while paused; the run starts the pacing from the clock's time.
+    NTSTATUS status = m_pin->SetState(KSSTATE_PAUSE);
+    if (status == STATUS_SUCCESS) status = m_pin->AttachClock();
+    if (status == STATUS_SUCCESS) status = m_pin->RunClock();
+    const NTSTATUS run = m_pin->SetState(KSSTATE_RUN);
+    return status == STATUS_SUCCESS ? run : status;
 }
 
 const devhost::FrameBuffer* PinReader::Take()
@@ -122,6 +137,7 @@ bool PinReader::Submit(std::size_t slot)
 void PinReader::Completed(std::size_t slot, const devhost::ReadCompletion& done)
 {
     bool ready = false;
+    bool first = false;
     {
         std::lock_guard lock(m_mutex);
         if (m_readIds[slot] == done.readId) m_readIds[slot] = 0;
@@ -144,8 +160,11 @@ void PinReader::Completed(std::size_t slot, const devhost::ReadCompletion& done)
         if (m_waiting) Submit(*m_waiting);
         m_waiting = slot;
         ready = true;
+        first = !m_frameOut;
+        m_frameOut = true;
     }
     if (ready) m_frameReady();
+    if (first) m_firstFrame();
 }
 
 }  // namespace zv::camerabridge

@@ -9,6 +9,12 @@
 // mark is still there, so the consumer keeps its last picture until the writer fills the size.
 // Only once no picture has come for kUnwrittenGrace does an untouched read go out, as black: the
 // camera of a program that writes nothing.
+//
+// A size comes into use with the device's first delivery at it, and the writer fills it only
+// then: the consumer's first picture is the delivery after that. On the host's clock the first
+// delivery comes one and a half frame intervals after the run; without a clock the pin delivers
+// at each tick of its timer, half an interval apart. So the pin starts without a clock, and once
+// its first frame has gone out it runs on the clock, a frame each interval (PaceByClock).
 #pragma once
 
 #include "platform/ks/devhost/frame_buffer.h"
@@ -26,12 +32,14 @@ namespace zv::camerabridge {
 
 class PinReader {
 public:
-    // Opens a pin in `format` on the host's clock and runs it. `frameReady` runs on the
-    // connection's receive thread each time a newer frame waits; it must not call back into the
-    // reader. Null with the host's status when the pin or its buffers cannot be had.
+    // Opens a pin in `format` and runs it, without a clock. `frameReady` runs on the connection's
+    // receive thread each time a newer frame waits, `firstFrame` once with the first; neither may
+    // call back into the reader. Null with the host's status when the pin or its buffers cannot
+    // be had.
     static std::unique_ptr<PinReader> Open(std::shared_ptr<devhost::HostConnection> connection,
                                            const KS_DATAFORMAT_VIDEOINFOHEADER& format,
-                                           std::function<void()> frameReady, NTSTATUS* status);
+                                           std::function<void()> frameReady, std::function<void()> firstFrame,
+                                           NTSTATUS* status);
     // Stops and closes the pin; its reads complete before this returns.
     ~PinReader();
     PinReader(const PinReader&) = delete;
@@ -44,12 +52,17 @@ public:
 
     const KS_DATAFORMAT_VIDEOINFOHEADER& Format() const { return m_format; }
 
+    // Once the first frame has gone out, puts the pin on the host's clock (a pause and a run, which
+    // restart its pacing); does nothing before that or when it is done. Not on the connection's
+    // receive thread: it waits for the host's answers.
+    NTSTATUS PaceByClock();
+
     static constexpr std::chrono::milliseconds kUnwrittenGrace{500};
 
 private:
     PinReader(std::shared_ptr<devhost::HostConnection> connection, std::unique_ptr<devhost::CapturePinClient> pin,
               const KS_DATAFORMAT_VIDEOINFOHEADER& format, std::vector<std::unique_ptr<devhost::FrameBuffer>> buffers,
-              std::function<void()> frameReady);
+              std::function<void()> frameReady, std::function<void()> firstFrame);
     // Under m_mutex.
     bool Submit(std::size_t slot);
     // On the connection's receive thread.
@@ -60,6 +73,8 @@ private:
     const KS_DATAFORMAT_VIDEOINFOHEADER m_format;
     std::vector<std::unique_ptr<devhost::FrameBuffer>> m_buffers;
     const std::function<void()> m_frameReady;
+    const std::function<void()> m_firstFrame;
+    bool m_clocked = false;  // on the thread that paces it and the destructor
 
     std::mutex m_mutex;
     std::vector<std::uint32_t> m_readIds;   // per slot; 0 while no read is in flight
@@ -67,6 +82,7 @@ private:
     std::optional<std::size_t> m_taken;     // the frame the consumer's side holds
     std::chrono::steady_clock::time_point m_lastPicture;  // of the last written frame, or the open
     bool m_stopping = false;
+    bool m_frameOut = false;
 };
 
 }  // namespace zv::camerabridge

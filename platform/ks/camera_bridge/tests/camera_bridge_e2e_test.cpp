@@ -276,6 +276,22 @@ TEST_F(CameraBridgeE2eTest, TwoConsumersAtOnceBothGetFramesInTheNodesFormat)
     EXPECT_EQ("", LastFrameMismatch(first.Bytes(), kI420, size));
 }
 
+// The pin starts without the device's clock, for a quick first picture, and must end up on it:
+// a consumer gets the camera's 30 frames a second, not a frame at each tick of the driver's timer.
+TEST_F(CameraBridgeE2eTest, AStreamingConsumerGetsTheCamerasFrameRate)
+{
+    const FrameSize size{320, 240};
+    const std::size_t frame = FrameBytesOf(kYuy2, size);
+    BackgroundConsumer consumer = m_session.StartConsumer(m_node, Options(kYuy2, size, 0));
+    ASSERT_TRUE(consumer.WaitForBytes(3 * frame, 10s)) << consumer.Log();
+    const std::uint64_t before = consumer.BytesReceived();
+    std::this_thread::sleep_for(2s);
+    const std::uint64_t frames = (consumer.BytesReceived() - before) / frame;
+    // 60 in two seconds; a loaded machine may drop some, never add any.
+    EXPECT_LE(frames, 72u) << m_bridge.Output();
+    EXPECT_GE(frames, 15u) << m_bridge.Output();
+}
+
 TEST_F(CameraBridgeE2eTest, AfterAPipeWireRestartTheNodeIsBackForANewConsumer)
 {
     ASSERT_TRUE(m_session.StopPipeWire(SIGKILL));
