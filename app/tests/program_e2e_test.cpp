@@ -605,6 +605,7 @@ TEST_F(ProgramE2eTest, TheInstalledFolderAndACopyOfItRunOnTheHelpersInThem)
         SCOPED_TRACE(folder);
         const std::string canonical = fs::canonical(folder).string();
         zv::win32::testing::TempZvRoot machine; // a first start: the camera is installed
+        PointServersAtNothing();
         ChildProcess program(folder + "/Zelvante", {"/min"});
         ASSERT_NE(WaitUntilStarted(program), nullptr);
         const auto devices = zv::devhost::ListDeviceInterfaces(zv::devhost::kCaptureCategory);
@@ -633,14 +634,7 @@ TEST_F(ProgramE2eTest, ACopyWhoseExitPageGetsNoAnswerEndsSoonAndLetsTheNextStart
     // program is a closed loopback port.
     zv::inet::testing::SilentListener silent;
     ASSERT_NE(silent.Port(), 0);
-    const std::string closed = "127.0.0.1:" + std::to_string(zv::inet::testing::ClosedPort());
-    const std::string silentServer = "127.0.0.1:" + std::to_string(silent.Port());
-    zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, "Software\\Kestrova\\Zelvante\\Servers");
-    for (const char* host : {"update1.zelvante.example", "update2.zelvante.example", "update3.zelvante.example",
-                             "host.zelvante.example", "www.zelvante.example"}) {
-        const std::string& address = std::string(host).starts_with("update1") ? silentServer : closed;
-        ASSERT_TRUE(servers.SetValue(host, REG_SZ, address.c_str(), address.size() + 1));
-    }
+    PointServerAt("update1.zelvante.example", "127.0.0.1:" + std::to_string(silent.Port()));
     auto first = m_machine.Start({});
     ASSERT_NE(WaitUntilStarted(*first), nullptr) << "the first copy never started";
     ASSERT_EQ(MainWindows().size(), 1u);
