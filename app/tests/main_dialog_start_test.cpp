@@ -253,7 +253,7 @@ TEST_F(MainDialogTest, FirstStartTakesTheDefaults)
     ASSERT_TRUE(Start());
     CDlgZelvante* dialog = Dialog();
     EXPECT_EQ(dialog->m_captureGraph.m_nFps, 15);
-    EXPECT_EQ(g_nSourceKind.load(), 1);
+    EXPECT_EQ(g_nSourceKind.load(), SourceDevice);
     EXPECT_EQ(dialog->m_nSlideshowSeconds, 5);
     EXPECT_EQ(dialog->m_nSnapshotMode, 0);
     EXPECT_EQ(dialog->m_bTooltips, 1);

@@ -216,7 +216,7 @@ TEST_F(MainDialogTest, AStillPictureReachesNoSizeThatNoClientUses)
         ASSERT_NE(bits, nullptr);
         std::memset(bits, 0x5A, g_nFormatBytes[index]);
     }
-    g_nSourceKind = 2;
+    g_nSourceKind = SourceImage;
     Dialog()->SendMessage(StillImageMessage, 0, 0);
     Pump();
     for (int index = 0; index < kFormatCount; ++index) {
