@@ -95,14 +95,6 @@ CDlgCapPreview* MainPreview()
     return g_pPreview.load();
 }
 
-void ClearDriverFlag(ConfigStore& config, std::int32_t flag)
-{
-    if (config.driverFlags & flag) {
-        config.driverFlags &= ~flag;
-        config.dirty = true;
-    }
-}
-
 // The restart flag lives in the settings file beside the program, where a start that ended before
 // its shutdown leaves it standing, also for other machines run from the same folder. The
 // installation or removal about to run decides afresh whether a restart is needed.

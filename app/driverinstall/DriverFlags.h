@@ -10,6 +10,15 @@
 constexpr std::int32_t kDriverFlagStale = 1;
 constexpr std::int32_t kDriverRestartNeeded = 2;
 
+// Clears `flag` and, when it stood, marks the record for saving.
+inline void ClearDriverFlag(ConfigStore& config, std::int32_t flag)
+{
+    if (config.driverFlags & flag) {
+        config.driverFlags &= ~flag;
+        config.dirty = true;
+    }
+}
+
 // Sets the restart flag and marks the record for saving.
 inline void SetRestartNeeded(ConfigStore& config)
 {

@@ -36,10 +36,7 @@ int InstallDriverNt(ConfigStore& config)
             result = CreateAndInstallDevice(&restart, files.infPath.c_str());
         // kDriverUnknown: installing now could make a second device; fail instead.
         if (result) {
-            if (config.driverFlags & kDriverFlagStale) {
-                config.driverFlags &= ~kDriverFlagStale;
-                config.dirty = true;
-            }
+            ClearDriverFlag(config, kDriverFlagStale);
             config.Save();
         }
         if (restart) SetRestartNeeded(config);
