@@ -130,9 +130,11 @@ TEST_F(HtmlViewsTest, FontSizeCommandsReachBothChatViews)
 TEST_F(HtmlViewsTest, AccountPagesShowInOneBrowserWindowWithTheUserId)
 {
     App().Credentials.Set({"", "", "4711"});
+    // The test's deployment moves the host to a loopback address of its own.
+    PointServerAt("host.zelvante.example", "127.0.0.1:0");
     ASSERT_TRUE(Start());
     CDlgZelvante* dialog = Dialog();
-    const std::string host = "http://host.zelvante.example/site/zelv/";
+    const std::string host = "http://127.0.0.1:0/site/zelv/";
     const struct {
         UINT command;
         std::int32_t userType;

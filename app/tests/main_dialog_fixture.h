@@ -10,6 +10,7 @@
 #include "app/ZelvanteApp.h"
 #include "app/driverinstall/DriverInstall.h"
 #include "app/preview/DlgCapPreview.h"
+#include "app/tests/test_servers.h"
 #include "capture/FrameCallback.h"
 #include "capture/PlayerState.h"
 #include "capture/VirtualCameraChannel.h"
@@ -80,6 +81,7 @@ protected:
         zv::inet::SetRequestLimits(limits);
         App().SetRegistryKey("Kestrova");
         App().WriteProfileString("Params", "SkinPath", SkinPath().c_str());
+        PointServersAtNothing();
     }
 
     void TearDown() override

@@ -4,11 +4,10 @@
 // process's window calls pointed at one machine among several.
 #pragma once
 
+#include "app/tests/test_servers.h"
 #include "capture/tests/e2e/child_process.h"
 #include "capture/tests/e2e/frame_file.h"
-#include "platform/inet/tests/inet_test_support.h"
 #include "platform/user/remote_windows.h"
-#include "platform/win32/registry_key.h"
 #include "platform/win32/testing/temp_zv_root.h"
 #include "platform/win32/zv_root.h"
 
@@ -30,26 +29,6 @@ namespace zv::app::testing {
 using zv::capture::testing::ChildProcess;
 
 inline constexpr const char* kTestCamera = "Test Camera:640x480@30,320x240@30";
-
-// The hosts of the program's URLs (login and status, pages, the three update servers).
-inline const char* const kServerHosts[] = {"host.zelvante.example", "www.zelvante.example", "update1.zelvante.example",
-                                           "update2.zelvante.example", "update3.zelvante.example"};
-
-// Points the program's server `host` at `address` ("name:port") in the machine's profile.
-inline void PointServerAt(const std::string& host, const std::string& address)
-{
-    zv::win32::Key servers = zv::win32::Key::Create(HKEY_CURRENT_USER, "Software\\Kestrova\\Zelvante\\Servers");
-    ASSERT_TRUE(servers.SetValue(host.c_str(), REG_SZ, address.c_str(), address.size() + 1)) << host;
-}
-
-// Every server of the machine's profile a closed loopback port: nothing a test starts asks the
-// machine's resolver or network until the test points a server at one of its own.
-inline void PointServersAtNothing()
-{
-    const std::string closed = "127.0.0.1:" + std::to_string(zv::inet::testing::ClosedPort());
-    for (const char* host : kServerHosts)
-        PointServerAt(host, closed);
-}
 
 // Polls until the condition holds; false after 60 s. For states of other processes that have no
 // event to wait on (windows appearing, files written).
