@@ -28,13 +28,28 @@ BOOL CDlgPlaylist::OnInitDialog()
         return TRUE;
     }
     m_playList.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_UNDERLINEHOT);
-    m_playList.SetBkColor(kListBackground);
-    m_playList.SetTextBkColor(kListBackground);
-    m_playList.SetTextColor(kListText);
+    ApplyColours();
     m_playList.InsertColumn(0, "Name");
     m_playList.SetColumnWidth(0, client.Width() - GetSystemMetrics(SM_CXVSCROLL));
     m_playList.ShowList(m_playList.m_nMode);
     return TRUE;
+}
+
+void CDlgPlaylist::SetColours(COLORREF background, COLORREF text)
+{
+    m_background = background;
+    m_text = text;
+    if (m_playList.m_hWnd) {
+        ApplyColours();
+        m_playList.Invalidate();
+    }
+}
+
+void CDlgPlaylist::ApplyColours()
+{
+    m_playList.SetBkColor(m_background);
+    m_playList.SetTextBkColor(m_background);
+    m_playList.SetTextColor(m_text);
 }
 
 void CDlgPlaylist::OnOK() {}

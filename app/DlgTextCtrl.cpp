@@ -14,9 +14,34 @@ constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL
 
 BEGIN_MESSAGE_MAP(CDlgTextCtrl, CDialog)
     ON_WM_SIZE()
+    ON_MESSAGE(WM_CTLCOLOREDIT, OnEditColours)
 END_MESSAGE_MAP()
 
 CDlgTextCtrl::CDlgTextCtrl() : CDialog(IDD, nullptr) {}
+
+CDlgTextCtrl::~CDlgTextCtrl()
+{
+    if (m_background)
+        DeleteObject(m_background);
+}
+
+void CDlgTextCtrl::SetColours(COLORREF background, COLORREF text)
+{
+    if (m_background)
+        DeleteObject(m_background);
+    m_background = CreateSolidBrush(background);
+    m_text = text;
+    if (m_edit.m_hWnd)
+        m_edit.Invalidate();
+}
+
+LRESULT CDlgTextCtrl::OnEditColours(WPARAM hdc, LPARAM)
+{
+    if (!m_background)
+        return 0;
+    SetTextColor(reinterpret_cast<HDC>(hdc), m_text);
+    return reinterpret_cast<LRESULT>(m_background);
+}
 
 BOOL CDlgTextCtrl::OnInitDialog()
 {

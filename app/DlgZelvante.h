@@ -396,8 +396,9 @@ public:
     // chat pages styled by the skin.
     void CreateChatViews();
     void LayoutChatViews();
-    // The chat pages take the look of the skin in use (its menus' colours and font).
-    void ApplyChatPageLook();
+    // The chat pages, the chat input and the play list take the look of the skin in use (its
+    // menus' colours, and their font for the pages).
+    void ApplySkinLookToViews();
     // Shutdown: the chat views, the chat input and the ad view lose their windows.
     void DestroyHtmlViews();
     // Font size 1..5 on the general and private chat views.

@@ -195,6 +195,7 @@ void CDlgZelvante::ShowPlaylistWindow(bool show)
         }
         m_pDlgPlaylist = window;
         LayoutPlaylistWindow();
+        ApplySkinLookToViews();
     }
     if (m_pDlgPlaylist->GetSafeHwnd())
         m_pDlgPlaylist->ShowWindow(show ? SW_SHOWNA : SW_HIDE);

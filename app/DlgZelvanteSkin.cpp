@@ -78,7 +78,7 @@ void CDlgZelvante::OnSkinMenuCommand(UINT id)
     // The new skin's element windows came on top of the views.
     LayoutAdView();
     LayoutChatViews();
-    ApplyChatPageLook();
+    ApplySkinLookToViews();
 }
 
 void CDlgZelvante::ShowStateInSkin()
@@ -107,6 +107,8 @@ void CDlgZelvante::BuildSkinMenu(CMenu* menu)
     if (menu == nullptr)
         return;
     const std::string& current = ZelvanteApp().m_strSkinPath;
+    // The default skin is in use while no other skin's path is kept.
+    menu->CheckMenuItem(kDefaultSkinCommand, MF_BYCOMMAND | (current.empty() ? MF_CHECKED : MF_UNCHECKED));
     for (const SkinFileEntry& skin : FindSkinFiles(ProgramFolder() + "/Skins", kDefaultSkinCommand, kLastSkinCommand)) {
         try {
             m_SkinSet.Add(static_cast<int>(skin.id), skin.path.c_str(), skin.name.c_str());

@@ -1,12 +1,13 @@
 // The main dialog's HTML views: the ad view over its skin element, the general and private chat
 // views and the chat input at theirs, the ad page by the update server's reply and the user's
-// setting, the chat pages' look by the skin, and the chat font size.
+// setting, the look the skin gives the chat views and the play list, and the chat font size.
 //
 // The views are children of the window that shows the skin, so they move with it; a skin applied
 // later gets new element windows, and the views are put on top of them again when laid out.
 #include "app/DlgZelvante.h"
 
 #include "app/ChatPageStyle.h"
+#include "app/DlgPlaylist.h"
 #include "app/MenuCommands.h"
 #include "app/SkinElementRef.h"
 #include "app/VersionInfo.h"
@@ -94,9 +95,9 @@ void CDlgZelvante::CreateChatViews()
         }
         view->SetFontSize(StoredFontSize());
     }
-    ApplyChatPageLook();
     if (!m_dlgChatInput.GetSafeHwnd())
         m_dlgChatInput.Create(CDlgTextCtrl::IDD, this);
+    ApplySkinLookToViews();
     LayoutChatViews();
     for (CDialog* view : {static_cast<CDialog*>(&m_dlgChatGeneral), static_cast<CDialog*>(&m_dlgChatPrivate),
                           static_cast<CDialog*>(&m_dlgChatInput)}) {
@@ -105,7 +106,7 @@ void CDlgZelvante::CreateChatViews()
     }
 }
 
-void CDlgZelvante::ApplyChatPageLook()
+void CDlgZelvante::ApplySkinLookToViews()
 {
     const SkinRef<ISkinMenuLook> skin = QuerySkin<ISkinMenuLook>(ZelvanteApp().SkinEngine(), IID_ISkinMenuLook);
     SkinMenuLook look{};
@@ -116,6 +117,9 @@ void CDlgZelvante::ApplyChatPageLook()
         if (view->GetSafeHwnd() && view->m_htmlWnd.GetSafeHwnd())
             view->SetPageStyle(style);
     }
+    m_dlgChatInput.SetColours(look.background, look.text);
+    if (m_pDlgPlaylist != nullptr)
+        m_pDlgPlaylist->SetColours(look.background, look.text);
 }
 
 void CDlgZelvante::LayoutChatViews()

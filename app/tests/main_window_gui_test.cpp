@@ -6,7 +6,9 @@
 // snapshot of the camera into the snapshot folder beside the program and brings up the snapshot
 // manager, and the menu checks the chosen mode. A skin chosen from the Options menu, and the first
 // one again, show the program's captions, slider values and hidden position slider as before
-// (zelvante-skin-light.png, zelvante-skin-dark-again.png).
+// (zelvante-skin-light.png, zelvante-skin-dark-again.png); the Skin menu checks the skin in use, and
+// the chat views, the chat input and the Slides list wear its colours (zelvante-light-views.png,
+// zelvante-default-views-again.png).
 #include "imagelib/PixImage.h"
 #include "imagelib/PixImageType.h"
 
@@ -47,6 +49,12 @@ std::optional<COLORREF> SkinColour(const std::string& name, const char* formName
     if (!element || std::sscanf(element.attribute("color").as_string(), "#%2x%2x%2x", &r, &g, &b) != 3)
         return std::nullopt;
     return RGB(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
+}
+
+// The description of the other skin the program ships (Skins/Light.skn).
+std::string LightSkinXml()
+{
+    return (std::filesystem::path(ZV_SKIN_XML).parent_path().parent_path() / "light" / "skin.xml").string();
 }
 
 using MainWindowGuiTest = ProgramOnScreenTest;
@@ -552,6 +560,64 @@ TEST_F(MainWindowGuiInputTest, AnotherSkinShowsTheCaptionsSlidersAndHiddenElemen
         KeepPicture(*screen, main, change.picture);
         EXPECT_TRUE(same) << change.picture << ":" << differing;
     }
+}
+
+// The other skin chosen from the Options menu, then the first one again: the Skin menu checks the
+// skin in use, the chat views, the empty chat input and the Slides list wear its colours, and the
+// Options label looks as before once its menus are gone.
+TEST_F(MainWindowGuiInputTest, AChosenSkinIsCheckedAndWornByTheViewsAndTheSlidesList)
+{
+    const POINT rest{main.left + 20, main.top + 620};
+    const RECT optionsLabel = OnScreen("Menu Options");
+    const std::vector<COLORREF> labelAtRest = Colours(*screen, optionsLabel);
+    const auto within = [](const RECT& r) { return RECT{r.left + 4, r.top + 4, r.right - 4, r.bottom - 4}; };
+    const auto allOf = [&](const RECT& area, COLORREF colour) {
+        const std::vector<COLORREF> colours = Colours(*screen, area);
+        return !colours.empty() && std::all_of(colours.begin(), colours.end(), [&](COLORREF c) { return c == colour; });
+    };
+    const std::string light = LightSkinXml();
+    const struct {
+        int position; // in the Skin menu
+        const char* xml;
+        const char* picture;
+        const char* menuPicture;
+    } skins[] = {
+        {1, light.c_str(), "zelvante-light-views.png", "zelvante-light-skin-menu.png"},
+        {0, ZV_SKIN_XML, "zelvante-default-views-again.png", "zelvante-default-skin-menu.png"},
+    };
+    for (const auto& skin : skins) {
+        ChooseSkin(skin.position);
+        // The pointer still where the chosen item was.
+        if (skin.position == 0) {
+            EXPECT_TRUE(Eventually([&] { return Colours(*screen, optionsLabel) == labelAtRest; }, std::chrono::seconds(10)))
+                << "the Options label does not look as before its menus";
+            KeepPicture(*screen, Union(main, optionsLabel), "zelvante-options-label-after-menus.png");
+        }
+        ASSERT_TRUE(XdoTool(PointerTo(rest)));
+        const COLORREF background = SkinMenuBackground(skin.xml);
+        for (const char* view : {"Static Chat General Mid", "Static Chat Private Mid1", "Static Chat Send Mid"}) {
+            EXPECT_TRUE(Eventually([&] { return allOf(within(OnScreen(view)), background); }, std::chrono::seconds(10)))
+                << view << " does not wear the skin's colours (" << skin.picture << ")";
+        }
+        ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Button Tab3M"))));
+        EXPECT_TRUE(Eventually([&] { return allOf(within(OnScreen("Static playlist")), background); },
+                               std::chrono::seconds(10)))
+            << "the Slides list does not wear the skin's colours (" << skin.picture << ")";
+        KeepPicture(*screen, main, skin.picture);
+        ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Button Tab1M"))));
+        ASSERT_TRUE(XdoTool(PointerTo(rest)));
+
+        const std::map<Window, RECT> before = ViewableWindows(*screen);
+        const RECT menu = OpenSkinMenu(before);
+        ASSERT_GT(menu.bottom, menu.top);
+        EXPECT_TRUE(Checked(menu, skin.position)) << "the skin in use is not checked (" << skin.menuPicture << ")";
+        EXPECT_FALSE(Checked(menu, 1 - skin.position)) << "a skin not in use is checked (" << skin.menuPicture << ")";
+        KeepPicture(*screen, Union(main, menu), skin.menuPicture);
+        CloseMenus(before);
+        ASSERT_TRUE(XdoTool(PointerTo(rest)));
+    }
+    EXPECT_TRUE(Eventually([&] { return Colours(*screen, optionsLabel) == labelAtRest; }, std::chrono::seconds(10)))
+        << "the Options label does not look as before its menus";
 }
 
 } // namespace

@@ -156,19 +156,28 @@ protected:
             << "the menu stayed on the screen";
     }
 
+    // Options > Skin, as a user clicks them: the Skin menu's place, once it came up over the
+    // windows `before`; empty when it never did.
+    RECT OpenSkinMenu(const std::map<Window, RECT>& before)
+    {
+        const RECT options = OpenMenu("Menu Options", before);
+        EXPECT_GT(options.bottom, options.top);
+        EXPECT_TRUE(XdoTool(ClickAt(MenuItem(options, 0))));
+        std::vector<RECT> shown;
+        if (!Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; }, std::chrono::seconds(10))) {
+            ADD_FAILURE() << "the Skin menu never came up";
+            return RECT{};
+        }
+        return SamePlace(shown[0], options) ? shown[1] : shown[0];
+    }
+
     // Options > Skin > the item at `position` (0 the default skin, then those under Skins/), as
     // a user clicks it.
     void ChooseSkin(int position)
     {
         const std::map<Window, RECT> before = ViewableWindows(*screen);
-        const RECT options = OpenMenu("Menu Options", before);
-        ASSERT_GT(options.bottom, options.top);
-        ASSERT_TRUE(XdoTool(ClickAt(MenuItem(options, 0))));
-        std::vector<RECT> shown;
-        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; },
-                               std::chrono::seconds(10)))
-            << "the Skin menu never came up";
-        const RECT skins = SamePlace(shown[0], options) ? shown[1] : shown[0];
+        const RECT skins = OpenSkinMenu(before);
+        ASSERT_GT(skins.bottom, skins.top);
         ASSERT_TRUE(XdoTool(ClickAt(MenuItem(skins, position))));
         EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, std::chrono::seconds(10)))
             << "the menus stayed on the screen";

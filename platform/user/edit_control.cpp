@@ -3,7 +3,9 @@
 #include "platform/user/edit_control.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/control_look.h"
 #include "platform/user/control_support.h"
+#include "platform/user/dialog.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/text_out.h"
@@ -371,6 +373,23 @@ void OnKeyDown(HWND hwnd, WPARAM key)
     }
 }
 
+// The parent may choose the colours (WM_CTLCOLOREDIT, or WM_CTLCOLORSTATIC for a box that takes no
+// typing): it sets the text colour on the context and answers a brush. The text colour to use.
+COLORREF PaintBackground(HWND hwnd, HDC hdc, const RECT& client, bool inactive)
+{
+    const COLORREF standard = GetSysColor(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    SetTextColor(hdc, standard);
+    HWND parent = GetParent(hwnd);
+    auto brush = reinterpret_cast<HBRUSH>(
+        parent ? SendMessageA(parent, inactive ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(hdc),
+                              reinterpret_cast<LPARAM>(hwnd))
+               : 0);
+    FillRect(hdc, &client, brush ? brush : GetSysColorBrush(inactive ? COLOR_BTNFACE : COLOR_WINDOW));
+    // Read back through SetTextColor, which answers the colour set before.
+    const COLORREF chosen = SetTextColor(hdc, standard);
+    return brush && IsWindowEnabled(hwnd) ? chosen : standard;
+}
+
 void Paint(HWND hwnd)
 {
     EditState* state = StateOf(hwnd);
@@ -380,7 +399,7 @@ void Paint(HWND hwnd)
     const bool enabled = IsWindowEnabled(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
-    FillRect(hdc, &client, GetSysColorBrush((style & ES_READONLY) || !enabled ? COLOR_BTNFACE : COLOR_WINDOW));
+    const COLORREF text = PaintBackground(hwnd, hdc, client, (style & ES_READONLY) || !enabled);
     {
         TextContext context(hwnd, hdc);
         const RECT area = TextArea(hwnd, context);
@@ -397,7 +416,7 @@ void Paint(HWND hwnd)
             const size_t end = LineEnd(state->text, starts, line);
             const int x = LineOrigin(hwnd, context, starts, line);
             const std::string shown = Shown(hwnd, state->text, begin, end);
-            SetTextColor(hdc, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+            SetTextColor(hdc, text);
             ExtTextOutA(hdc, x, y, ETO_CLIPPED, &area, shown.data(), static_cast<UINT>(shown.size()), nullptr);
             const size_t selBegin = std::clamp(from, begin, end);
             const size_t selEnd = std::clamp(to, begin, end);
@@ -417,7 +436,7 @@ void Paint(HWND hwnd)
         if (state->focused) {
             const POINT caret = CaretPoint(hwnd, context, state->caret);
             const RECT bar{caret.x, caret.y, caret.x + 1, caret.y + context.LineHeight()};
-            FillRect(hdc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
+            look::Fill(hdc, bar, text);
         }
     }
     EndPaint(hwnd, &paint);

@@ -243,7 +243,7 @@ def main_form():
     f.close("panel")
 
     f.open("panel", "Tab Panel 2", 680, 152, 304, 280, visible="0")
-    f.frame("Static playlist", 4, 10, 296, 222, color="{video}")
+    f.frame("Static playlist", 4, 10, 296, 222, color="{card}")
     for i, (name, text) in enumerate((("Add", "Add"), ("Delete", "Delete"), ("Prev", "Prev"), ("Next", "Next"))):
         f.button(f"Button Playlist {name}", 4 + i * 75, 242, 71, 30, text)
     f.close("panel")
