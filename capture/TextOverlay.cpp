@@ -2,6 +2,7 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -91,10 +92,12 @@ UINT AlignmentOf(LONG position)
     }
 }
 
-// Where the measured block of tw x th goes in a frame of w x h.
+// Where the measured block of tw x th goes in a frame of w x h. A word wider than the frame makes the
+// measured block wider too; the block keeps the frame's width, so that the lines are drawn broken
+// where they were measured and the wide word runs on past the right edge.
 RECT PlaceBlock(LONG position, const RECT& measured, LONG w, LONG h)
 {
-    const LONG tw = measured.right - measured.left;
+    const LONG tw = std::min(measured.right - measured.left, w);
     const LONG th = measured.bottom - measured.top;
     const LONG d = w - tw;
     switch (position) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -186,20 +187,61 @@ TEST_F(TextOverlayTest, LongTextWrapsAtWordsWithinTheFrame)
     EXPECT_TRUE(frame.PaddingUntouched());
 }
 
-TEST_F(TextOverlayTest, AWordWiderThanTheFrameIsClippedNotBroken)
+// A word wider than the frame (a web address) gets a line of its own, from the frame's left edge on,
+// clipped at the right; the words before it still wrap within the frame, and the block stays at
+// its place.
+TEST_F(TextOverlayTest, AWordWiderThanTheFrameStartsAtTheLeftEdgeAndTheRestWrapsWithinTheFrame)
 {
-    const char* const word = "Supercalifragilistic";
-    ASSERT_GT(MeasureText(word, 80).cx, 80);
-    const LONG lineHeight = MeasureText(word, 80).cy;
-    overlay.position = 0;
-    SetOverlayText(overlay, word);
-    Frame frame(80, 60, 64);
-    ApplyTextOverlay(overlay, &frame.size, frame.bytes.data(), frame.Length());
-    const RECT box = frame.PaintedBox();
-    EXPECT_LE(box.left, 2);
-    EXPECT_EQ(box.right, 80) << "the word runs on to the right edge";
-    EXPECT_LE(box.bottom, lineHeight) << "on one line";
-    EXPECT_TRUE(frame.PaddingUntouched());
+    std::string words;
+    for (int i = 1; i <= 25; ++i)
+        words += "word" + std::to_string(i) + " ";
+    const std::string address = "https://www.example.com/" + std::string(96, 'x');
+    ASSERT_EQ(address.size(), 120u);
+    const struct {
+        LONG position;
+        LONG w, h;
+        std::string text;
+    } cases[] = {
+        {0, 80, 60, "Supercalifragilistic"},
+        {4, 320, 240, address},
+        {1, 320, 240, address},
+        {5, 320, 240, address},
+        {4, 320, 240, words + address},
+        {2, 320, 240, words + address},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("position " + std::to_string(c.position) + ": " + c.text);
+        const LONG lineHeight = MeasureText("word", c.w).cy;
+        const LONG lines = MeasureText(c.text.c_str(), c.w).cy / lineHeight;
+        const bool bottom = c.position >= 3;
+        overlay.position = c.position;
+        SetOverlayText(overlay, c.text.c_str());
+        Frame frame(c.w, c.h, 64);
+        ApplyTextOverlay(overlay, &frame.size, frame.bytes.data(), frame.Length());
+        const RECT box = frame.PaintedBox();
+        ASSERT_LT(box.left, box.right);
+        EXPECT_EQ(frame.PaintedBands(), lines) << "a line each, as measured";
+        if (bottom) {
+            EXPECT_GT(box.bottom, c.h - lineHeight) << "the block rests on the bottom edge";
+            EXPECT_GE(box.top, c.h - lines * lineHeight);
+        } else {
+            EXPECT_LT(box.top, lineHeight) << "the block hangs from the top edge";
+            EXPECT_LE(box.bottom, lines * lineHeight);
+        }
+        // The wide word's line: from the left edge on to the right edge.
+        const LONG wordTop = bottom ? c.h - lineHeight : (lines - 1) * lineHeight;
+        LONG wordLeft = c.w;
+        for (LONG y = wordTop; y < wordTop + lineHeight; ++y)
+            for (LONG x = 0; x < c.w; ++x)
+                if (frame.Painted(x, y))
+                    wordLeft = std::min(wordLeft, x);
+        EXPECT_LE(wordLeft, 2) << "the wide word does not start at the left edge";
+        EXPECT_GE(box.right, c.w - 3) << "the wide word does not run on to the right edge";
+        // The lines before it fit into the frame: none is cut at both edges.
+        for (LONG y = bottom ? c.h - lines * lineHeight : 0; y < wordTop; ++y)
+            EXPECT_FALSE(frame.Painted(0, y) && frame.Painted(c.w - 1, y)) << "a line cut at both edges, row " << y;
+        EXPECT_TRUE(frame.PaddingUntouched());
+    }
 }
 
 TEST_F(TextOverlayTest, TheColourIsWrittenBlueGreenRed)

@@ -16,8 +16,12 @@ namespace {
 constexpr UINT kSupportedFormat = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_WORDBREAK | DT_SINGLELINE |
                                   DT_NOCLIP | DT_CALCRECT | DT_NOPREFIX | DT_END_ELLIPSIS | DT_HIDEPREFIX;
 
+// A line wider than the rectangle (one word too long for it) starts at its left edge, whatever the
+// alignment, and runs on past the right: its beginning stays readable.
 int LineLeft(const RECT& rect, int lineWidth, UINT format)
 {
+    if (lineWidth > rect.right - rect.left)
+        return rect.left;
     if (format & DT_CENTER)
         return rect.left + (rect.right - rect.left - lineWidth) / 2;
     if (format & DT_RIGHT)
