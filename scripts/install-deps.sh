@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform/gdi: fonts and text
   libfreetype-dev libfontconfig-dev fonts-liberation2
+  # platform/gdi: a font with the characters Liberation lacks (check marks), for the fallback tests
+  fonts-dejavu-core
   # imagelib: JPEG codec
   libjpeg62-turbo-dev
   # image benchmarks compare the resampler against libvips, JPEG against TurboJPEG, GIF against giflib

@@ -34,6 +34,17 @@ int WeightOf(const LOGFONTA& logFont)
 
 int Round(double value) { return static_cast<int>(std::lround(value)); }
 
+// Control characters and line breaks are never looked for elsewhere.
+bool MayFallBack(char32_t ch) { return ch >= 0x20 && !(ch >= 0x7F && ch < 0xA0); }
+
+bool RequestEm(FT_Face face, double em)
+{
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+    request.height = static_cast<FT_Long>(std::lround(em * 64));
+    return request.height > 0 && FT_Request_Size(face, &request) == 0;
+}
+
 } // namespace
 
 std::shared_ptr<Font> Font::Create(const LOGFONTA& logFont)
@@ -61,6 +72,10 @@ Font::~Font()
     if (size_) {
         std::lock_guard lock(face_->Mutex());
         FT_Done_Size(size_);
+    }
+    for (auto& [file, fallback] : fallbacks_) {
+        std::lock_guard lock(fallback.face->Mutex());
+        FT_Done_Size(fallback.size);
     }
 }
 
@@ -102,13 +117,10 @@ bool Font::Realise()
         return false;
     }
     FT_Activate_Size(size_);
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-    request.width = 0;
-    request.height = static_cast<FT_Long>(std::lround(em * 64));
-    if (request.height <= 0 || FT_Request_Size(face, &request) != 0)
+    if (!RequestEm(face, em))
         return false;
 
+    emPixels_ = em;
     em_ = Round(em);
     externalLeading_ = std::max(0, Round((face->height - cellAscent - cellDescent) * scale));
     maxCharWidth_ = Round(face->max_advance_width * scale);
@@ -140,26 +152,69 @@ bool Font::Realise()
 
 const Glyph& Font::GlyphFor(char32_t ch)
 {
+    {
+        std::lock_guard lock(face_->Mutex());
+        const auto it = glyphs_.find(ch);
+        if (it != glyphs_.end())
+            return it->second;
+        const FT_UInt index = FT_Get_Char_Index(face_->Face(), ch);
+        if (index != 0 || !MayFallBack(ch))
+            return glyphs_.emplace(ch, Render(face_->Face(), size_, index, synthItalic_, synthBold_)).first->second;
+    }
+    // Face mutexes are never held two at a time: another font's face may be this one's fallback.
+    std::optional<Glyph> fallback = RenderFallback(ch);
     std::lock_guard lock(face_->Mutex());
     const auto it = glyphs_.find(ch);
     if (it != glyphs_.end())
         return it->second;
-    return glyphs_.emplace(ch, Render(ch)).first->second;
+    if (!fallback)
+        fallback = Render(face_->Face(), size_, 0, synthItalic_, synthBold_);
+    return glyphs_.emplace(ch, std::move(*fallback)).first->second;
 }
 
-Glyph Font::Render(char32_t ch)
+std::optional<Glyph> Font::RenderFallback(char32_t ch)
+{
+    const std::string family(logFont_.lfFaceName, strnlen(logFont_.lfFaceName, LF_FACESIZE));
+    const std::optional<FontFileRef> ref = MatchFallbackFontFile(ch, family, WeightOf(logFont_), logFont_.lfItalic != 0);
+    if (!ref)
+        return std::nullopt;
+    std::lock_guard lock(fallbackMutex_);
+    FallbackFace& fallback = fallbacks_[ref->file + "#" + std::to_string(ref->index)];
+    if (!fallback.face) {
+        std::shared_ptr<FontFace> face = OpenFontFace(ref->file, ref->index);
+        if (!face)
+            return std::nullopt;
+        std::lock_guard faceLock(face->Mutex());
+        FT_Size size = nullptr;
+        if (FT_New_Size(face->Face(), &size) != 0)
+            return std::nullopt;
+        FT_Activate_Size(size);
+        if (!RequestEm(face->Face(), emPixels_)) {
+            FT_Done_Size(size);
+            return std::nullopt;
+        }
+        fallback = FallbackFace{std::move(face), size};
+    }
+    std::lock_guard faceLock(fallback.face->Mutex());
+    const FT_Face face = fallback.face->Face();
+    const FT_UInt index = FT_Get_Char_Index(face, ch);
+    if (index == 0)
+        return std::nullopt;
+    return Render(face, fallback.size, index, logFont_.lfItalic != 0 && !(face->style_flags & FT_STYLE_FLAG_ITALIC),
+                  WeightOf(logFont_) >= kBoldWeight && !(face->style_flags & FT_STYLE_FLAG_BOLD));
+}
+
+Glyph Font::Render(FT_Face face, FT_Size size, FT_UInt index, bool oblique, bool embolden) const
 {
     Glyph glyph;
-    const FT_Face face = face_->Face();
-    FT_Activate_Size(size_);
-    const FT_UInt index = FT_Get_Char_Index(face, ch);
+    FT_Activate_Size(size);
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0)
         return glyph;
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (synthItalic_)
+        if (oblique)
             FT_GlyphSlot_Oblique(slot);
-        if (synthBold_)
+        if (embolden)
             FT_GlyphSlot_Embolden(slot);
     }
     glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);

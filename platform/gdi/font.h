@@ -2,7 +2,10 @@
 // rendered glyphs.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,13 +55,24 @@ public:
     int StrikeOutOffset() const { return strikeOutOffset_; }
     int StrikeOutThickness() const { return strikeOutThickness_; }
 
-    // Rendered once and kept; the reference stays valid while the font lives. Thread-safe.
+    // Rendered once and kept; the reference stays valid while the font lives. Thread-safe. A
+    // character the face lacks comes from the font the desktop falls back on for it (as its own
+    // programs draw it), at this font's size; the face's missing-glyph box where no font has it.
     const Glyph& GlyphFor(char32_t ch);
 
 private:
+    // A face of another font file at this font's size, for the characters this one lacks.
+    struct FallbackFace {
+        std::shared_ptr<FontFace> face;
+        FT_Size size = nullptr;
+    };
+
     Font(const LOGFONTA& logFont, std::shared_ptr<FontFace> face);
     bool Realise();
-    Glyph Render(char32_t ch);
+    // Called under the face's mutex.
+    Glyph Render(FT_Face face, FT_Size size, FT_UInt index, bool oblique, bool embolden) const;
+    // Called without any face's mutex: it takes the fallback face's own.
+    std::optional<Glyph> RenderFallback(char32_t ch);
 
     LOGFONTA logFont_;
     std::shared_ptr<FontFace> face_;
@@ -76,7 +90,10 @@ private:
     int underlineThickness_ = 1;
     int strikeOutOffset_ = 0;
     int strikeOutThickness_ = 1;
+    double emPixels_ = 0;
     std::unordered_map<char32_t, Glyph> glyphs_; // guarded by the face's mutex
+    std::mutex fallbackMutex_;                    // taken before a fallback face's mutex
+    std::map<std::string, FallbackFace> fallbacks_; // by file and face index
 };
 
 } // namespace zv::gdi

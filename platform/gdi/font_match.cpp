@@ -82,6 +82,44 @@ std::string MatchedFamily(const std::string& face)
     return reinterpret_cast<const char*>(family);
 }
 
+// fontconfig's best scalable font for the face, weight and slant, and with `ch` when it is not 0
+// (called under FontconfigMutex).
+Pattern BestMatch(const std::string& family, int weight, bool italic, char32_t ch)
+{
+    Pattern pattern(FcPatternCreate());
+    if (!pattern)
+        return nullptr;
+    const std::string face = Substitute(family);
+    if (!face.empty())
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    if (ch != 0) {
+        std::unique_ptr<FcCharSet, decltype(&FcCharSetDestroy)> wanted(FcCharSetCreate(), FcCharSetDestroy);
+        if (!wanted || !FcCharSetAddChar(wanted.get(), ch))
+            return nullptr;
+        FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted.get());
+    }
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    return Pattern(FcFontMatch(nullptr, pattern.get(), &result));
+}
+
+std::optional<FontFileRef> FileOf(const Pattern& match)
+{
+    if (!match)
+        return std::nullopt;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+        return std::nullopt;
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    return FontFileRef{reinterpret_cast<const char*>(file), index};
+}
+
 } // namespace
 
 void SetFontFileOverride(const std::string& path)
@@ -97,33 +135,23 @@ std::optional<FontFileRef> MatchFontFile(const std::string& family, int weight, 
         if (!OverridePath().empty())
             return FontFileRef{OverridePath(), 0};
     }
-
     std::lock_guard lock(FontconfigMutex());
     if (!FontconfigReady())
         return std::nullopt;
-    Pattern pattern(FcPatternCreate());
-    if (!pattern)
-        return std::nullopt;
-    const std::string face = Substitute(family);
-    if (!face.empty())
-        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
+    return FileOf(BestMatch(family, weight, italic, 0));
+}
 
-    FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &result));
-    if (!match)
+std::optional<FontFileRef> MatchFallbackFontFile(char32_t ch, const std::string& family, int weight, bool italic)
+{
+    std::lock_guard lock(FontconfigMutex());
+    if (!FontconfigReady())
         return std::nullopt;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+    const Pattern match = BestMatch(family, weight, italic, ch);
+    // The best match lacks the character when no font has it.
+    FcCharSet* has = nullptr;
+    if (!match || FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, ch))
         return std::nullopt;
-    int index = 0;
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch)
-        index = 0;
-    return FontFileRef{reinterpret_cast<const char*>(file), index};
+    return FileOf(match);
 }
 
 bool FontFamilyInstalled(const std::string& family)

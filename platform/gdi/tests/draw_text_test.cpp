@@ -201,6 +201,40 @@ TEST_F(DrawText, OverlongWordIsNotBrokenAndClippedUnlessNoClip)
     }
 }
 
+// Its beginning stays readable: the line starts at the rectangle's left edge whatever the alignment.
+TEST_F(DrawText, AWordWiderThanTheRectangleStartsAtItsLeftEdge)
+{
+    const LOGFONTA font = MakeLogFont(-20);
+    for (const UINT alignment : {DT_LEFT, DT_CENTER, DT_RIGHT}) {
+        SCOPED_TRACE(alignment);
+        Canvas canvas(kWidth, kHeight, true, &font);
+        canvas.Draw("Extraordinarily", RECT{10, 0, 60, kHeight}, alignment | DT_WORDBREAK | DT_NOCLIP);
+        const RECT box = canvas.Read().LitBox();
+        EXPECT_GE(box.left, 10);
+        EXPECT_LE(box.left, 13);
+        EXPECT_GT(box.right, 100);
+    }
+}
+
+// A character the face lacks comes from a font the desktop falls back on for it: a glyph of its
+// own, not the face's missing-glyph box, which a character no font has gets.
+TEST_F(DrawText, ACharacterTheFaceLacksIsDrawnFromAFontThatHasIt)
+{
+    const LOGFONTA font = MakeLogFont(-30);
+    const auto draw = [&](const char* text) {
+        Canvas canvas(kWidth, kHeight, true, &font);
+        canvas.Draw(text, RECT{0, 0, kWidth, kHeight}, DT_LEFT | DT_NOPREFIX);
+        return canvas.Read();
+    };
+    const DibImage box = draw("\xCD\xB8"); // U+0378, unassigned
+    ASSERT_GT(box.LitCount(), 0) << "the face draws no missing-glyph box";
+    for (const char* text : {"\xE2\x9C\x93", "\xE2\x9C\x94", "\xE2\x98\x85"}) { // check marks, star
+        const DibImage drawn = draw(text);
+        EXPECT_GT(drawn.LitCount(), 0) << text;
+        EXPECT_NE(drawn.Ascii(), box.Ascii()) << text << " is drawn as the missing-glyph box";
+    }
+}
+
 TEST_F(DrawText, PrefixProcessingUnlessNoPrefix)
 {
     const LOGFONTA font = MakeLogFont(-20);
