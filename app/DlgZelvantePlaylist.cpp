@@ -308,6 +308,8 @@ void CDlgZelvante::ClearList()
 
 bool CDlgZelvante::StartListVideo(const std::string& path)
 {
+    // The status line names what plays, whichever way the list came to it.
+    SetSourceCaption(DisplayNameOf(path).c_str());
     m_captureGraph.SetFileName(path.c_str());
     return StartVideoFile();
 }

@@ -50,7 +50,9 @@ void CDlgZelvante::SetFrameRateCaption(int rate)
 
 void CDlgZelvante::UpdateSliders()
 {
-    SetFrameRateCaption(m_captureGraph.GetFrameRate());
+    // A file plays at its own rate; the graph's rate is the one a device is asked for.
+    const bool filePlays = m_captureGraph.m_bPlayFile && m_captureGraph.m_nState != 0;
+    SetFrameRateCaption(filePlays ? m_captureGraph.GetFileFrameRate() : m_captureGraph.GetFrameRate());
     const std::int32_t kind = g_nSourceKind;
     if (kind < SourceDevice || kind > SourceVideoFile)
         return; // the desktop keeps no values

@@ -42,6 +42,8 @@ public:
     int SetFrameRate();
     // Frames per second of the running format; m_nFps while no graph is built.
     int GetFrameRate();
+    // Frames per second of the file the graph plays, as the grabber takes them; 0 when unknown.
+    int GetFileFrameRate();
 
     // Property: 0 brightness, 3 saturation (VideoProcAmp numbers); fraction of the device's range.
     int SetVideoProcAmp(long lProperty, double dFraction);

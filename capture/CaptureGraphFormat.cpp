@@ -123,6 +123,19 @@ int CCaptureGraph::SetFrameRate()
     return 0;
 }
 
+int CCaptureGraph::GetFileFrameRate()
+{
+    if (m_pGrabber == nullptr) return 0;
+    AM_MEDIA_TYPE mt{};
+    if (FAILED(m_pGrabber->GetConnectedMediaType(&mt))) return 0;
+    REFERENCE_TIME interval = 0;
+    if (mt.formattype == FORMAT_VideoInfo && mt.pbFormat != nullptr && mt.cbFormat >= sizeof(VIDEOINFOHEADER))
+        interval = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat)->AvgTimePerFrame;
+    CoTaskMemFree(mt.pbFormat);
+    if (mt.pUnk != nullptr) mt.pUnk->Release();
+    return interval <= 0 ? 0 : static_cast<int>(kUnitsPerSecond / interval);
+}
+
 int CCaptureGraph::GetFrameRate()
 {
     if (m_nState == 0) return m_nFps;

@@ -145,6 +145,34 @@ TEST_F(PlaybackTest, TheEndOfAFileGoesOnFromTheEntryPlaying)
     }
 }
 
+// The status line names the entry that plays and the rate of its frames (the clips' ten a second),
+// however it came to play, never the file opened before with Open file.
+TEST_F(PlaybackTest, TheStatusLineNamesTheEntryPlayingAndItsFrameRate)
+{
+    dialog->PlayVideoFile(Clip("opened.avi").c_str());
+    ASSERT_EQ(Playing(), "opened.avi");
+    EXPECT_EQ(TextOf("Static Source"), "opened");
+    EXPECT_EQ(TextOf("Static FPS"), "Frame rate: 10");
+    AddFiles({Path("clips/a.avi"), Path("clips/b.avi"), Path("clips/c.avi"), Path("clips/d.avi")});
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* playing;
+    } steps[] = {
+        {"Play from the first entry", [&] { dialog->PlayList()->SelectOnly(0); Click("Button Play"); }, "a"},
+        {"Next", [&] { Click("Button Playlist Next"); }, "b"},
+        {"the end of the file", [&] { Report({EC_COMPLETE}); }, "c"},
+        {"Prev", [&] { Click("Button Playlist Prev"); }, "b"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(Playing(), std::string(step.playing) + ".avi");
+        EXPECT_EQ(TextOf("Static Source"), step.playing);
+        EXPECT_EQ(TextOf("Static FPS"), "Frame rate: 10");
+    }
+}
+
 TEST_F(PlaybackTest, AnEntryThatCannotPlayShowsOneBoxAndLeavesThePlayerStoppedThere)
 {
     // b.avi is gone from the disk, d.avi is empty.
