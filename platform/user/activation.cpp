@@ -1,4 +1,5 @@
 // Activation, keyboard focus, mouse capture and enabling windows.
+#include "platform/user/display.h"
 #include "platform/user/input.h"
 #include "platform/user/remote_windows.h"
 #include "platform/user/window_model.h"
@@ -225,6 +226,9 @@ BOOL SetForegroundWindow(HWND hWnd)
     if (!top)
         return FALSE;
     zv::user::ActivateTopLevel(top, WA_ACTIVE);
+    // Another program's window may lie over it on the desktop, whatever our own order says.
+    if (IsWindowVisible(top))
+        zv::user::Display().BringToFront(top);
     return TRUE;
 }
 

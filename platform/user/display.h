@@ -89,6 +89,10 @@ public:
     // the desktop (its window manager moves the window, as its caption drag does). Returns at
     // once; false where the display moves nothing itself and the caller follows the pointer.
     virtual bool BeginDesktopMove(HWND, POINT) { return false; }
+    // The program asked for the top-level window to be the one the user works in
+    // (SetForegroundWindow): the desktop brings it over every other program's windows and gives it
+    // the keyboard. Returns at once.
+    virtual void BringToFront(HWND) {}
     // Whether message boxes go to AskMessageBox; otherwise the scripted responder answers them.
     virtual bool ShowsMessageBoxes() const { return false; }
     // Shows a modal message box and waits for the user's answer (IDOK, IDYES, ...).

@@ -14,6 +14,7 @@
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -248,6 +249,21 @@ public:
                                        GDK_CURRENT_TIME);
         });
         return true;
+    }
+
+    void BringToFront(HWND hwnd) override
+    {
+        OnDisplayThread([this, hwnd] {
+            const auto window = m_windows.find(hwnd);
+            if (window == m_windows.end() || !window->second || !gtk_widget_get_visible(window->second->window))
+                return;
+            // A window manager brings a window over the one the user works in only for a request
+            // at least as recent as the user's last input there: the X server's time now.
+            guint32 now = GDK_CURRENT_TIME;
+            if (GdkWindow* shown = gtk_widget_get_window(window->second->window); shown && GDK_IS_X11_WINDOW(shown))
+                now = gdk_x11_get_server_time(shown);
+            gtk_window_present_with_time(GTK_WINDOW(window->second->window), now);
+        });
     }
 
     bool ShowsMessageBoxes() const override { return true; }

@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -137,6 +138,16 @@ public:
                 return client;
         }
         return 0;
+    }
+
+    // Whether the window manager stacks `upper` above `lower` (_NET_CLIENT_LIST_STACKING, the bottom
+    // first); false unless it lists both.
+    bool ManagerStacksAbove(Window upper, Window lower) const
+    {
+        const std::vector<unsigned long> stacking = Property(Root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        const auto upperAt = std::find(stacking.begin(), stacking.end(), upper);
+        const auto lowerAt = std::find(stacking.begin(), stacking.end(), lower);
+        return upperAt != stacking.end() && lowerAt != stacking.end() && upperAt > lowerAt;
     }
 
     // What the window manager's frame adds on each side (_NET_FRAME_EXTENTS: left, right, top,
