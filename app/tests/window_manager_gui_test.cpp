@@ -1,6 +1,7 @@
 // The program's windows under a window manager (openbox), as the X server sees them: the skinned
 // main window, which has no caption, moves when its background is dragged, through the window
-// manager's own move, and its preview goes along, over the skin's video frame; the snapshot
+// manager's own move, and its preview goes along, over the skin's video frame; a menu label looks
+// as before once its menu is gone and the pointer rests on the preview; the snapshot
 // manager a snapshot mode brings up comes to the front, also when the main window lay over it.
 #include "platform/testing/test_process.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/tests/program_screen_fixture.h" // Xlib last: its macros would spoil our headers
@@ -95,6 +97,45 @@ TEST_F(UnderWindowManagerTest, ADragOnTheSkinsBackgroundMovesTheWindowAndItsPrev
         return picture && !ShowsColourBars(Pixels(*picture));
     }, {}, kBound)) << "the preview's old place was not drawn again";
     KeepPicture(*screen, main, "zelvante-moved-window.png");
+}
+
+// The Options label looks as it did before its menu opened once the menu is gone, closed by a
+// chosen item or by Escape, with the pointer away from it (over the preview).
+TEST_F(UnderWindowManagerTest, TheMenuLabelLooksAsBeforeOnceItsMenuIsGone)
+{
+    constexpr int kSnapshotModeItem = 6, kOffItem = 0; // of Options, of its Snapshot mode menu
+    const RECT label = OnScreen("Menu Options");
+    const RECT video = OnScreen("Frame Video");
+    const POINT rest{(video.left + video.right) / 2, (video.top + video.bottom) / 2};
+    ASSERT_TRUE(XdoTool(PointerTo(rest)));
+    // Once it is drawn and stays as it is.
+    std::vector<COLORREF> atRest;
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<COLORREF> first = Colours(*screen, label);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        atRest = Colours(*screen, label);
+        return !atRest.empty() && atRest == first;
+    }, {}, kBound));
+    for (const bool byItem : {true, false}) {
+        SCOPED_TRACE(byItem ? "closed by an item" : "closed by Escape");
+        const std::map<Window, RECT> before = ViewableWindows(*screen);
+        const RECT options = OpenMenu("Menu Options", before);
+        ASSERT_GT(options.bottom, options.top);
+        ASSERT_TRUE(XdoTool(PointerTo(MenuItem(options, kSnapshotModeItem))));
+        std::vector<RECT> shown;
+        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; }, {}, kBound));
+        const RECT modes = SameRect(shown[0], options) ? shown[1] : shown[0];
+        if (byItem) {
+            ASSERT_TRUE(XdoTool(ClickAt(MenuItem(modes, kOffItem))));
+        } else {
+            ASSERT_TRUE(XdoTool(PointerTo(MenuItem(modes, kOffItem)) + " key Escape key Escape"));
+        }
+        ASSERT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, {}, kBound)) << "the menus stayed";
+        ASSERT_TRUE(XdoTool(PointerTo(rest)));
+        EXPECT_TRUE(Eventually([&] { return Colours(*screen, label) == atRest; }, {}, kBound))
+            << "the Options label stays highlighted";
+        KeepPicture(*screen, main, byItem ? "zelvante-options-label-after-item.png" : "zelvante-options-label-after-escape.png");
+    }
 }
 
 // The snapshot manager a snapshot mode brings up comes to the front, over the main window, as the

@@ -564,14 +564,14 @@ void SkinForm::OnTimer(UINT_PTR id)
     }
     // kLeaveTimer: nothing says when the pointer leaves, so look.
     POINT cursor;
-    RECT windowRect;
     GetCursorPos(&cursor);
-    GetWindowRect(m_window, &windowRect);
     // A window minimised or hidden from under the pointer (its own minimise button) is left too,
-    // though the pointer was last seen inside it.
+    // though the pointer was last seen inside it; so is the form where another window of ours (the
+    // preview over it, a menu that was open) lies under the pointer.
     const HWND top = GetAncestor(m_window, GA_ROOT);
     const bool onScreen = IsWindowVisible(top) && !IsIconic(top);
-    if (m_pressed >= 0 || (onScreen && Inside(windowRect, cursor)))
+    const HWND under = WindowFromPoint(cursor);
+    if (m_pressed >= 0 || (onScreen && (under == m_window || IsChild(m_window, under))))
         return;
     KillTimer(m_window, kLeaveTimer);
     KillTimer(m_window, kTooltipTimer);

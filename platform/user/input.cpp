@@ -520,6 +520,14 @@ SHORT GetAsyncKeyState(int vKey)
     return static_cast<SHORT>(zv::user::StateOf(pointer.keys, vKey) & 0xFF80);
 }
 
+HWND WindowFromPoint(POINT Point)
+{
+    zv::user::WindowTable& table = zv::user::WindowTable::Instance();
+    std::lock_guard lock(table.Mutex());
+    const zv::user::WindowRecord* under = zv::user::WindowUnderLocked(table, Point);
+    return under ? under->handle : nullptr;
+}
+
 BOOL GetCursorPos(POINT* lpPoint)
 {
     if (!lpPoint)

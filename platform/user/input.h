@@ -52,6 +52,9 @@ HCURSOR GetCursor();
 BOOL GetCursorPos(POINT* lpPoint);
 // Moves the pointer there, as the user would (the window under it gets WM_MOUSEMOVE).
 BOOL SetCursorPos(int X, int Y);
+// The deepest shown, enabled window of this program that lies at the screen point, by the windows'
+// places and order alone (none is asked); null when none does.
+HWND WindowFromPoint(POINT Point);
 
 namespace zv::user {
 
