@@ -142,21 +142,43 @@ BOOL AfxPumpPendingMessages()
     return TRUE;
 }
 
-BOOL CWinApp::PreTranslateMessage(MSG* msg)
-{
-    return AfxWalkPreTranslateTree(msg);
-}
+namespace {
 
-BOOL AfxWalkPreTranslateTree(MSG* msg)
+// Offers the message to the framework windows from its target up through parents and owners
+// (GetParent of a pop-up is its owner), up to `stop` or the end of the line; TRUE when one took it.
+BOOL WalkUpTo(HWND stop, MSG* msg)
 {
     for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
         if (CWnd* wnd = CWnd::FromHandlePermanent(hWnd); wnd && wnd->PreTranslateMessage(msg))
             return TRUE;
-        // The walk ends at the top-level window: GetParent of a pop-up is its owner.
-        if ((GetWindowLongA(hWnd, GWL_STYLE) & static_cast<LONG>(WS_CHILD)) == 0)
+        if (hWnd == stop)
             break;
     }
     return FALSE;
+}
+
+} // namespace
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg)
+{
+    // The keys of every window of the program reach the main window, through the windows between
+    // (the focus may lie in a pop-up the main window owns)...
+    const HWND main = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr;
+    if (WalkUpTo(main, msg))
+        return TRUE;
+    if (!main || !msg->hwnd)
+        return FALSE;
+    // ...and those of a window outside its family are offered to it last.
+    for (HWND hWnd = msg->hwnd; hWnd; hWnd = ::GetParent(hWnd)) {
+        if (hWnd == main)
+            return FALSE;
+    }
+    return m_pMainWnd->PreTranslateMessage(msg);
+}
+
+BOOL AfxWalkPreTranslateTree(MSG* msg)
+{
+    return WalkUpTo(nullptr, msg);
 }
 
 BOOL AfxPreTranslateMessage(MSG* msg)

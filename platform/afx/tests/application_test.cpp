@@ -134,32 +134,55 @@ private:
     bool m_takes;
 };
 
-TEST_F(ApplicationTest, PreTranslateMessageWalksFromTheTargetUpItsParents)
+TEST_F(ApplicationTest, PreTranslateMessageWalksFromTheTargetUpItsParentsAndOwnersToTheMainWindow)
 {
     TestApp app("walk");
     RunApp({"walk"}); // names the application; nothing to run
     struct Case {
         bool childTakes;
-        bool parentTakes;
+        bool popUpTakes;
         std::vector<std::string> seen;
         BOOL taken;
     };
+    // A child of a pop-up owned by the main window (a control of a modeless dialog); the main
+    // window's own owner is past the walk's end.
     const Case cases[] = {
-        {false, false, {"child", "parent", "top"}, FALSE},
-        {false, true, {"child", "parent"}, TRUE},
+        {false, false, {"child", "pop-up", "main"}, FALSE},
+        {false, true, {"child", "pop-up"}, TRUE},
         {true, false, {"child"}, TRUE},
     };
     for (const Case& c : cases) {
         g_seen.clear();
-        WatchingWnd top("top", false), parent("parent", c.parentTakes), child("child", c.childTakes);
-        WatchingWnd owned("owned pop-up's owner is not walked", false);
-        ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
-        ASSERT_TRUE(parent.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 50, 50), &top, 1));
-        ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 20, 20), &parent, 2));
+        WatchingWnd beyond("beyond", false), main("main", false), popUp("pop-up", c.popUpTakes),
+            child("child", c.childTakes);
+        ASSERT_TRUE(beyond.CreateEx(0, nullptr, "beyond", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+        ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 100, 100, beyond.m_hWnd, nullptr));
+        ASSERT_TRUE(popUp.CreateEx(0, nullptr, "pop-up", WS_POPUP, 0, 0, 50, 50, main.m_hWnd, nullptr));
+        ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 20, 20), &popUp, 2));
+        app.m_pMainWnd = &main;
         MSG msg{child.m_hWnd, WM_APP + 7, 0, 0, 0, {}};
         EXPECT_EQ(app.PreTranslateMessage(&msg), c.taken);
         EXPECT_EQ(g_seen, c.seen);
+        app.m_pMainWnd = nullptr;
     }
+}
+
+// A window that lies outside the main window's family still offers the main window the message
+// last, as a modeless dialog's keys reach the main window's accelerators.
+TEST_F(ApplicationTest, PreTranslateMessageOffersTheMainWindowMessagesOfOtherWindowsLast)
+{
+    TestApp app("walk");
+    RunApp({"walk"});
+    g_seen.clear();
+    WatchingWnd main("main", true), other("other", false), child("child", false);
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(child.Create(nullptr, "", WS_VISIBLE, CRect(0, 0, 20, 20), &other, 2));
+    app.m_pMainWnd = &main;
+    MSG msg{child.m_hWnd, WM_APP + 7, 0, 0, 0, {}};
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"child", "other", "main"}));
+    app.m_pMainWnd = nullptr;
 }
 
 class SelfDeletingWnd : public CWnd {
