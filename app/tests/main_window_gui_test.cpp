@@ -2,7 +2,7 @@
 // main window comes up on the screen and, playing the built-in test camera, its preview shows the
 // camera's colour bars. The picture is kept in ZV_TEST_PICTURES as zelvante-main-window.png.
 // Clicked with real input (xdotool), its "Slides" tab shows the playlist window over the tab area
-// and its menu buttons open the skinned pop-up menus; a snapshot mode chosen there takes a timed
+// (drawn as part of the main window) and its menu buttons open the skinned pop-up menus; a snapshot mode chosen there takes a timed
 // snapshot of the camera into the snapshot folder beside the program and brings up the snapshot
 // manager, and the menu checks the chosen mode. A skin chosen from the Options menu, and the first
 // one again, show the program's captions, slider values and hidden position slider as before
@@ -197,34 +197,34 @@ TEST_F(MainWindowGuiInputTest, TheSlidesTabShowsThePlaylistWindowOverTheTabArea)
 
     ASSERT_TRUE(XdoTool(ClickAt(slides)));
 
-    // A new window without caption, at the place of the playlist frame within the tab area.
-    std::vector<RECT> shown;
-    EXPECT_TRUE(Eventually([&] { return !(shown = NewWindows(*screen, before)).empty(); },
-                           std::chrono::seconds(10)))
-        << "no window appeared after the click on the Slides tab";
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(SamePlace(shown[0], playlist))
-        << "the playlist window lies at " << shown[0].left << "," << shown[0].top << "-" << shown[0].right << ","
-        << shown[0].bottom << ", its frame at " << playlist.left << "," << playlist.top << "-" << playlist.right
-        << "," << playlist.bottom;
-    EXPECT_GE(shown[0].left, tabArea.left);
-    EXPECT_GE(shown[0].top, tabArea.top);
-    EXPECT_LE(shown[0].right, tabArea.right);
-    EXPECT_LE(shown[0].bottom, tabArea.bottom);
-
-    // The empty list within its thin border looks like the skin's dark frame it lies on, not
-    // like a white desktop window.
+    // The playlist window lies over the playlist frame within the tab area, drawn as part of the main
+    // window (no window of its own for the desktop): its thin border exactly along the frame's edge,
+    // and the empty list within it looks like the skin's dark frame it lies on, not like a white
+    // desktop window.
+    EXPECT_GE(playlist.left, tabArea.left);
+    EXPECT_GE(playlist.top, tabArea.top);
+    EXPECT_LE(playlist.right, tabArea.right);
+    EXPECT_LE(playlist.bottom, tabArea.bottom);
     const std::optional<COLORREF> frame = SkinColour("Static playlist");
     ASSERT_TRUE(frame.has_value());
-    const RECT inside{shown[0].left + 4, shown[0].top + 4, shown[0].right - 4, shown[0].bottom - 4};
+    const auto allOf = [&](const RECT& area, const std::function<bool(COLORREF)>& holds) {
+        const std::vector<COLORREF> colours = Colours(*screen, area);
+        return !colours.empty() && std::all_of(colours.begin(), colours.end(), holds);
+    };
+    const RECT inside{playlist.left + 4, playlist.top + 4, playlist.right - 4, playlist.bottom - 4};
+    const RECT edges[] = {{playlist.left, playlist.top, playlist.right, playlist.top + 1},
+                          {playlist.left, playlist.bottom - 1, playlist.right, playlist.bottom},
+                          {playlist.left, playlist.top, playlist.left + 1, playlist.bottom},
+                          {playlist.right - 1, playlist.top, playlist.right, playlist.bottom}};
     EXPECT_TRUE(Eventually(
         [&] {
-            const std::vector<COLORREF> colours = Colours(*screen, inside);
-            return !colours.empty() &&
-                   std::all_of(colours.begin(), colours.end(), [&](COLORREF c) { return c == *frame; });
+            return allOf(inside, [&](COLORREF c) { return c == *frame; }) &&
+                   std::all_of(std::begin(edges), std::end(edges),
+                               [&](const RECT& edge) { return allOf(edge, [&](COLORREF c) { return c != *frame; }); });
         },
         std::chrono::seconds(10)))
-        << "the playlist is not drawn in the colour of the skin's frame";
+        << "the playlist is not drawn with its border along its frame, in the colour of the skin's frame";
+    EXPECT_TRUE(NewWindows(*screen, before).empty()) << "the playlist came up as a window of its own";
 
     // "Slides" takes the selected look and "Adjust" the unselected one.
     EXPECT_TRUE(Eventually([&] { return Colours(*screen, TabStrip(slides)) == selected; }, std::chrono::seconds(10)))

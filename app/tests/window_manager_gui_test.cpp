@@ -1,8 +1,10 @@
 // The program's windows under a window manager (openbox), as the X server sees them: the skinned
 // main window, which has no caption, moves when its background is dragged, through the window
-// manager's own move, and its preview goes along, over the skin's video frame; a menu label looks
-// as before once its menu is gone and the pointer rests on the preview; the snapshot
-// manager a snapshot mode brings up comes to the front, also when the main window lay over it.
+// manager's own move, and its preview goes along, over the skin's video frame. The preview is part
+// of the main window for the window manager: an Alt+drag on it moves the main window, it hides
+// and comes back with it, and it never has the focus (zelvante-preview-in-frame.png). A menu label
+// looks as before once its menu is gone and the pointer rests on the preview; the snapshot manager
+// a snapshot mode brings up comes to the front, also when the main window lay over it.
 #include "platform/testing/test_process.h"
 
 #include <gtest/gtest.h>
@@ -24,56 +26,14 @@ namespace {
 
 using zv::user::gtk::test::Eventually;
 
-constexpr auto kBound = std::chrono::seconds(15);
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+constexpr auto kBound = ProgramUnderOpenboxTest::kBound;
 
 RECT Moved(const RECT& place, int dx, int dy)
 {
     return RECT{place.left + dx, place.top + dy, place.right + dx, place.bottom + dy};
 }
 
-class UnderWindowManagerTest : public ProgramOnScreenTest {
-protected:
-    void SetUp() override
-    {
-        ProgramOnScreenTest::SetUp();
-        if (!Ready())
-            return;
-        ProgramCopy& copy = NewCopy();
-        ASSERT_TRUE(copy.Start({"/play"}));
-        ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed";
-        m_client = MainXWindows(*screen).at(0);
-        ASSERT_TRUE(m_windowManager.Start(zv::testing::CleanEnvironment(), copy.Machine().Root() + "/openbox"))
-            << m_windowManager.Output();
-        ASSERT_TRUE(Eventually([&] { return ParentOf(*screen, m_client) != screen->Root() && Placed(); }, {}, kBound))
-            << m_windowManager.Output();
-    }
-    void TearDown() override
-    {
-        ProgramOnScreenTest::TearDown();
-        m_windowManager.Stop();
-    }
-
-    // Whether the main window shows, and the preview exactly over the skin's video frame in it.
-    bool Placed()
-    {
-        main = screen->PlaceOf(m_client);
-        if (main.right == 0)
-            return false;
-        const RECT frame = OnScreen("Frame Video");
-        for (const auto& [window, place] : ViewableWindows(*screen))
-            if (window != m_client && SameRect(place, frame))
-                return true;
-        return false;
-    }
-
-    OpenboxOnScreen m_windowManager;
-    Window m_client = 0;
-};
+using UnderWindowManagerTest = ProgramUnderOpenboxTest;
 
 TEST_F(UnderWindowManagerTest, ADragOnTheSkinsBackgroundMovesTheWindowAndItsPreview)
 {
@@ -85,7 +45,7 @@ TEST_F(UnderWindowManagerTest, ADragOnTheSkinsBackgroundMovesTheWindowAndItsPrev
         const POINT to{from.x + dx, from.y + dy};
         ASSERT_TRUE(XdoTool(PointerTo(from) + " mousedown 1 sleep 0.3 " + PointerTo(POINT{from.x + dx / 2, from.y + dy / 2}) +
                             " sleep 0.2 " + PointerTo(to) + " sleep 0.3 mouseup 1"));
-        EXPECT_TRUE(Eventually([&] { return Placed() && SameRect(main, Moved(before, dx, dy)); }, {}, kBound))
+        EXPECT_TRUE(Eventually([&] { return Placed() && SamePlace(main, Moved(before, dx, dy)); }, {}, kBound))
             << "dragged by (" << dx << "," << dy << "): the window is at (" << main.left << "," << main.top
             << "), was at (" << before.left << "," << before.top << "), or the preview did not follow";
     }
@@ -195,6 +155,36 @@ TEST_F(UnderWindowManagerTest, TheSnapshotManagerASnapshotModeBringsUpComesToThe
         if (entry.caption == "Snapshot manager" && entry.processId > 0)
             kill(static_cast<pid_t>(entry.processId), SIGKILL);
     }
+}
+
+TEST_F(UnderWindowManagerTest, ThePreviewStaysInItsFrameWhateverTheWindowManagerDoes)
+{
+    // The preview is never the window with the focus: it has no window of its own.
+    const auto mainOrNone = [&] { return screen->ActiveWindow() == 0 || screen->ActiveWindow() == m_client; };
+    EXPECT_TRUE(mainOrNone()) << "the focus is with window " << screen->ActiveWindow();
+
+    // The window manager's own move (Alt+drag) on the picture moves the main window, the preview in it.
+    const RECT before = main;
+    const RECT frame = OnScreen("Frame Video");
+    const POINT from{(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    ASSERT_TRUE(XdoTool(PointerTo(from) + " keydown alt mousedown 1 sleep 0.3 " +
+                        PointerTo(POINT{from.x + 40, from.y + 30}) + " sleep 0.2 " +
+                        PointerTo(POINT{from.x + 80, from.y + 60}) + " sleep 0.3 mouseup 1 keyup alt"));
+    EXPECT_TRUE(Eventually([&] { return Placed() && SamePlace(main, Moved(before, 80, 60)); }, {}, kBound))
+        << "after an Alt+drag on the picture the main window is at (" << main.left << "," << main.top
+        << "), was at (" << before.left << "," << before.top << "), or the preview left its frame";
+
+    // Minimised: nothing of the program stays on the screen; restored, all of it comes back.
+    const std::string client = std::to_string(m_client);
+    ASSERT_TRUE(XdoTool("windowminimize " + client));
+    EXPECT_TRUE(Eventually([&] { return screen->WmState(m_client) == IconicState && !PictureOnScreen(); }, {}, kBound))
+        << "the preview stayed on the screen while the main window was minimised";
+    EXPECT_TRUE(Eventually([&] { return screen->WmState(m_client) == NormalState && Placed(); },
+                           [&] { XdoTool("windowactivate " + client); }, kBound))
+        << "the main window and its preview did not come back in place";
+    EXPECT_TRUE(mainOrNone()) << "after the restore the focus is with window " << screen->ActiveWindow();
+
+    KeepPicture(*screen, main, "zelvante-preview-in-frame.png");
 }
 
 } // namespace

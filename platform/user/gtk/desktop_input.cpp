@@ -36,15 +36,16 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, DesktopWindow* window)
     return TRUE;
 }
 
-gboolean OnButton(GtkWidget*, GdkEventButton* event, DesktopWindow* window)
+gboolean OnButton(GtkWidget* area, GdkEventButton* event, DesktopWindow* window)
 {
     // Double clicks are the window system's own business (CS_DBLCLKS): GDK's second press is
     // reported both as a press and as a 2BUTTON event, of which only the press counts.
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
         return TRUE;
-    // A click on our own picture takes the keys back from a view laid over the window.
+    // A click on our own picture takes the keys back from a view laid over the window (the
+    // host's, for a pop-up drawn inside its host).
     if (event->type == GDK_BUTTON_PRESS)
-        gtk_window_set_focus(GTK_WINDOW(window->window), nullptr);
+        gtk_window_set_focus(GTK_WINDOW(gtk_widget_get_toplevel(area)), nullptr);
     MouseButton button = MouseButton::Left;
     switch (event->button) {
     case 1: button = MouseButton::Left; break;

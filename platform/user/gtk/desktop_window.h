@@ -37,6 +37,7 @@ struct DesktopWindow {
     GtkWidget* area = nullptr;   // its drawing area, as large as our window
     TopLevelPlacement applied;   // as last applied
     bool placed = false;
+    HWND inlaidIn = nullptr; // the host whose window the area lies in (inlaid_popups.h)
     // Places asked of the desktop: their configure events are our own, not the user's.
     std::deque<RECT> requested;
     // For requests that both move and resize: the places between, which may come back first.

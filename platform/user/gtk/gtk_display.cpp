@@ -8,6 +8,7 @@
 #include "platform/user/gtk/desktop_input.h"
 #include "platform/user/gtk/desktop_window.h"
 #include "platform/user/gtk/embedded_views.h"
+#include "platform/user/gtk/inlaid_popups.h"
 #include "platform/user/gtk/portal_screen_reader.h"
 #include "platform/user/gtk/serial_worker.h"
 #include "platform/user/gtk/x_screen_reader.h"
@@ -355,6 +356,14 @@ private:
             m_arrangeDue = false;
             placements = m_placements;
         }
+        std::map<HWND, Inlay> inlaid = InlaidPopUps(placements, m_inlaid);
+        // Pop-ups that leave their host (or whose host goes) are taken home first, so that
+        // destroying a window never destroys another's drawing area.
+        for (auto& [hwnd, window] : m_windows) {
+            const auto now = inlaid.find(hwnd);
+            if (window->inlaidIn && (now == inlaid.end() || now->second.host != window->inlaidIn))
+                LayInto(*window, nullptr);
+        }
         std::erase_if(m_windows, [&](const auto& entry) {
             const bool kept = std::any_of(placements.begin(), placements.end(),
                                           [&](const TopLevelPlacement& p) { return p.hwnd == entry.first; });
@@ -370,12 +379,16 @@ private:
             std::unique_ptr<DesktopWindow>& window = m_windows[it->hwnd];
             if (!window)
                 window = MakeWindow(it->hwnd);
-            Place(*window, *it);
+            Place(*window, *it, inlaid.contains(it->hwnd));
             if (gtk_widget_get_visible(window->window))
                 order.push_back(it->hwnd);
         }
+        for (const auto& [hwnd, inlay] : inlaid)
+            LayInto(*m_windows.at(hwnd), inlay.host);
+        m_inlaid = std::move(inlaid);
         for (const auto& [view, embedded] : m_embedded)
             LayOver(view, embedded);
+        StackInlaid(placements);
         if (order != m_stacking) {
             for (HWND hwnd : order)
                 gdk_window_raise(gtk_widget_get_window(m_windows[hwnd]->window));
@@ -411,8 +424,9 @@ private:
         return window;
     }
 
-    // Display thread: one window where and as the window system wants it.
-    void Place(DesktopWindow& window, const TopLevelPlacement& placement)
+    // Display thread: one window where and as the window system wants it; an inlaid one is
+    // drawn in its host, its own desktop window stays hidden.
+    void Place(DesktopWindow& window, const TopLevelPlacement& placement, bool inlaid)
     {
         GtkWindow* gtkWindow = GTK_WINDOW(window.window);
         const TopLevelPlacement& was = window.applied;
@@ -483,7 +497,7 @@ private:
         }
         // A minimised window stays mapped as far as we are concerned: the desktop shows its icon. A
         // hidden one is withdrawn, so it leaves the taskbar too.
-        const bool shown = placement.visible || placement.minimised;
+        const bool shown = (placement.visible || placement.minimised) && !inlaid;
         if (placement.minimised && !window.iconified)
             gtk_window_iconify(gtkWindow);
         if (shown && !gtk_widget_get_visible(window.window)) {
@@ -500,6 +514,65 @@ private:
         window.placed = true;
     }
 
+    // Display thread: puts the window's drawing area into its host's overlay, over the host's
+    // picture (host null: back into its own window).
+    void LayInto(DesktopWindow& window, HWND host)
+    {
+        GtkWidget* into = host ? m_windows.at(host)->overlay : window.overlay;
+        GtkWidget* parent = gtk_widget_get_parent(window.area);
+        if (parent != into) {
+            g_object_ref(window.area);
+            if (parent)
+                gtk_container_remove(GTK_CONTAINER(parent), window.area);
+            if (host)
+                gtk_overlay_add_overlay(GTK_OVERLAY(into), window.area);
+            else
+                gtk_container_add(GTK_CONTAINER(into), window.area);
+            g_object_unref(window.area);
+        }
+        window.inlaidIn = host;
+        if (host)
+            gtk_widget_queue_resize(window.area); // at its place in the host (PositionOfView)
+    }
+
+    // Display thread: inside each host, its inlaid pop-ups lie above its views, in the window
+    // system's order.
+    void StackInlaid(const std::vector<TopLevelPlacement>& topFirst)
+    {
+        std::map<HWND, int> stacked;
+        for (auto it = topFirst.rbegin(); it != topFirst.rend(); ++it) {
+            const auto inlay = m_inlaid.find(it->hwnd);
+            if (inlay == m_inlaid.end())
+                continue;
+            GtkWidget* overlay = m_windows.at(inlay->second.host)->overlay;
+            GtkWidget* area = m_windows.at(it->hwnd)->area;
+            // Overlay indices count from the bottom.
+            const int wanted = ViewsIn(overlay) + stacked[inlay->second.host]++;
+            int index = -1;
+            gtk_container_child_get(GTK_CONTAINER(overlay), area, "index", &index, nullptr);
+            if (index != wanted)
+                gtk_overlay_reorder_overlay(GTK_OVERLAY(overlay), area, wanted);
+        }
+    }
+
+    int ViewsIn(GtkWidget* overlay) const
+    {
+        return static_cast<int>(std::count_if(m_embedded.begin(), m_embedded.end(), [overlay](const auto& entry) {
+            return gtk_widget_get_parent(entry.first) == overlay;
+        }));
+    }
+
+    // Whether GTK draws the window's pixels (at its next frame) rather than we at once: when views
+    // or pop-ups lie over them, or they lie in a host. A paint outside GTK's frame would count,
+    // for GTK, as drawing what lies over it too: a page's update the view had asked to draw was at
+    // times never drawn.
+    bool DrawnByGtk(const DesktopWindow& window) const
+    {
+        return window.inlaidIn || ShowsViews(window.hwnd) ||
+               std::any_of(m_inlaid.begin(), m_inlaid.end(),
+                           [&](const auto& entry) { return entry.second.host == window.hwnd; });
+    }
+
     // Display thread: asks GTK to draw what was presented since the last time.
     void QueueDraws()
     {
@@ -511,9 +584,7 @@ private:
             auto window = m_windows.find(hwnd);
             GtkWidget* area = window != m_windows.end() ? window->second->area : nullptr;
             GdkWindow* gdkWindow = area ? gtk_widget_get_window(area) : nullptr;
-            if (gdkWindow && ShowsViews(hwnd)) {
-                // A paint outside GTK's frame would count, for GTK, as drawing the views over it
-                // too: a page's update the view had asked to draw was at times never drawn.
+            if (gdkWindow && DrawnByGtk(*window->second)) {
                 gtk_widget_queue_draw_region(area, presented->damage);
             } else if (gdkWindow && gdk_window_is_viewable(gdkWindow)) {
                 // At once rather than at GTK's next frame: the program paints at its own pace.
@@ -677,11 +748,26 @@ private:
     {
         auto embedded = self->m_embedded.find(view);
         if (embedded == self->m_embedded.end())
-            return FALSE;
+            return self->PositionOfInlaid(view, allocation);
         const RECT& place = embedded->second.place;
         *allocation = GdkRectangle{place.left, place.top, std::max(0, static_cast<int>(place.right - place.left)),
                                    std::max(0, static_cast<int>(place.bottom - place.top))};
         return TRUE;
+    }
+
+    // An inlaid pop-up's drawing area lies at its place relative to its host.
+    gboolean PositionOfInlaid(GtkWidget* area, GdkRectangle* allocation) const
+    {
+        for (const auto& [hwnd, window] : m_windows) {
+            if (window->area != area || !window->inlaidIn)
+                continue;
+            const RECT& host = m_windows.at(window->inlaidIn)->applied.rect;
+            const RECT& place = window->applied.rect;
+            *allocation = GdkRectangle{place.left - host.left, place.top - host.top,
+                                       static_cast<int>(place.right - place.left), static_cast<int>(place.bottom - place.top)};
+            return TRUE;
+        }
+        return FALSE;
     }
 
     static HWND RootOf(HWND hwnd) { return hwnd && IsWindow(hwnd) ? GetAncestor(hwnd, GA_ROOT) : nullptr; }
@@ -726,6 +812,7 @@ private:
     std::map<unsigned, GdkCursor*> m_cursors;
     std::map<HCURSOR, GdkCursor*> m_pictureCursors;
     std::map<GtkWidget*, EmbeddedView> m_embedded;
+    std::map<HWND, Inlay> m_inlaid; // pop-ups drawn in a host (inlaid_popups.h), as last arranged
 
     SerialWorker m_worker;
 };

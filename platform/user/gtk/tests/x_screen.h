@@ -150,6 +150,13 @@ public:
         return upperAt != stacking.end() && lowerAt != stacking.end() && upperAt > lowerAt;
     }
 
+    // The window the window manager gave the focus (_NET_ACTIVE_WINDOW), or 0.
+    Window ActiveWindow() const
+    {
+        const std::vector<unsigned long> active = Property(Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return active.empty() ? 0 : active[0];
+    }
+
     // What the window manager's frame adds on each side (_NET_FRAME_EXTENTS: left, right, top,
     // bottom); empty while it has not framed the window.
     std::vector<unsigned long> FrameExtents(Window window) const
