@@ -23,6 +23,7 @@ struct TopLevelPlacement {
     bool visible = false;   // shown and not minimised
     bool minimised = false; // shown as an icon; a hidden window is neither, minimised or not
     bool topmost = false;
+    bool toolWindow = false; // WS_EX_TOOLWINDOW: a menu, a tooltip
     bool captioned = false; // WS_CAPTION: the desktop frames it
     bool sizable = false;   // WS_THICKFRAME: the user may resize it
     HWND owner = nullptr;

@@ -123,6 +123,7 @@ void UpdateDisplay()
             placement.minimised = shown && (record->style & WS_MINIMIZE) != 0;
             placement.visible = shown && !placement.minimised;
             placement.topmost = (record->exStyle & WS_EX_TOPMOST) != 0;
+            placement.toolWindow = (record->exStyle & WS_EX_TOOLWINDOW) != 0;
             placement.captioned = (record->style & WS_CAPTION) == WS_CAPTION;
             placement.sizable = (record->style & WS_THICKFRAME) != 0;
             placement.owner = record->parent;

@@ -378,7 +378,7 @@ private:
         for (auto it = placements.rbegin(); it != placements.rend(); ++it) {
             std::unique_ptr<DesktopWindow>& window = m_windows[it->hwnd];
             if (!window)
-                window = MakeWindow(it->hwnd);
+                window = MakeWindow(*it);
             Place(*window, *it, inlaid.contains(it->hwnd));
             if (gtk_widget_get_visible(window->window))
                 order.push_back(it->hwnd);
@@ -396,12 +396,16 @@ private:
         }
     }
 
-    std::unique_ptr<DesktopWindow> MakeWindow(HWND hwnd)
+    std::unique_ptr<DesktopWindow> MakeWindow(const TopLevelPlacement& placement)
     {
         auto window = std::make_unique<DesktopWindow>();
-        window->hwnd = hwnd;
+        window->hwnd = placement.hwnd;
         window->desktop = this;
-        window->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        // Menus and tooltips are pop-ups the desktop does not manage, as GTK's own menus are: they
+        // show exactly where the program puts them on any desktop (a tiling one centred them),
+        // unframed, unlisted, never focused.
+        const bool unmanaged = placement.toolWindow && placement.topmost && !placement.captioned;
+        window->window = gtk_window_new(unmanaged ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
         // The program places its windows itself: the place asked for is the client area's.
         gtk_window_set_gravity(GTK_WINDOW(window->window), GDK_GRAVITY_STATIC);
         window->overlay = gtk_overlay_new();
