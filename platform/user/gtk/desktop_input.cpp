@@ -184,6 +184,11 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, DesktopWindow*
 {
     if (window->iconified)
         return FALSE;
+    // A window we hid, or one the desktop shows full screen, is where the desktop puts it, not where
+    // the user did: late word of a full screen just left put the preview back over the screen.
+    if (!gtk_widget_get_visible(widget) ||
+        (gdk_window_get_state(gtk_widget_get_window(widget)) & GDK_WINDOW_STATE_FULLSCREEN))
+        return FALSE;
     int x = 0;
     int y = 0;
     gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
