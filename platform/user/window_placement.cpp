@@ -441,7 +441,9 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
                               (command.state == ShowState::Normal && kind != 0);
     if (!command.show && !wasVisible)
         return FALSE; // hiding a hidden window changes nothing
-    if (command.show && wasVisible && !stateChanges && !command.activate)
+    // SW_SHOW activates only what it shows: a window already shown keeps its place in the activation
+    // (a restore handler showing the owner of an active pop-up took the activation from it).
+    if (command.show && wasVisible && !stateChanges && (!command.activate || nCmdShow == SW_SHOW))
         return TRUE;
     if (command.show != wasVisible)
         SendMessageA(hWnd, WM_SHOWWINDOW, command.show ? TRUE : FALSE, 0);

@@ -171,6 +171,29 @@ TEST_F(WindowPlacementTest, ALateActivationNoticeDoesNotTakeTheActivationBack)
     DestroyWindow(second);
 }
 
+TEST_F(WindowPlacementTest, ShowingAWindowAlreadyShownChangesNothing)
+{
+    // An owner told to show while a pop-up it owns is active (a restore handler does so): the
+    // pop-up keeps the activation and the focus. Showing a hidden window activates it.
+    RecordingWindow ownerWindow, popupWindow, hiddenWindow;
+    const HWND owner = CreateAt(ownerWindow, WS_POPUP | WS_VISIBLE, 0, 0, 400, 300);
+    const HWND popup = CreateAt(popupWindow, WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, owner);
+    const HWND hidden = CreateAt(hiddenWindow, WS_POPUP, 200, 0, 100, 100);
+    ASSERT_TRUE(owner && popup && hidden);
+    SetActiveWindow(popup);
+    zv::user::test::DispatchQueued();
+    ASSERT_EQ(GetActiveWindow(), popup);
+    EXPECT_TRUE(ShowWindow(owner, SW_SHOW));
+    zv::user::test::DispatchQueued();
+    EXPECT_EQ(GetActiveWindow(), popup);
+    EXPECT_EQ(GetFocus(), popup);
+    EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));
+    zv::user::test::DispatchQueued();
+    EXPECT_EQ(GetActiveWindow(), hidden);
+    DestroyWindow(owner);
+    DestroyWindow(hidden);
+}
+
 TEST_F(WindowPlacementTest, GeometryFollowsMovesAndBorders)
 {
     RecordingWindow top, child, grandchild;
