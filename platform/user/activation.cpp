@@ -179,6 +179,14 @@ HWND WindowForDesktopFocus(HWND hwnd)
             continue;
         return ownedBy(hwnd, other) && usable(*record) ? hwnd : other;
     }
+    // The focus given to an owner stays with the active pop-up it owns, as switching to a window goes
+    // to its last active pop-up: a pop-up drawn in its owner shares the owner's desktop window, and
+    // window managers give an owner the focus of their own accord (under a full-screen pop-up, after
+    // a maximise).
+    const HWND active = table.Input().active;
+    if (const WindowRecord* owned = active != hwnd ? table.Find(active) : nullptr;
+        owned && ownedBy(active, hwnd) && usable(*owned))
+        return active;
     return usable(*record) ? hwnd : nullptr;
 }
 

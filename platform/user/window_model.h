@@ -59,8 +59,8 @@ void ActivateTopLevel(HWND hwnd, WORD how);
 // activation changed, so another window may have become active since.
 bool IsActiveTopLevel(HWND hwnd);
 // The window to activate when the desktop gives the keyboard focus to the top-level window
-// `hwnd`: the modal window its family waits for, if any; else `hwnd` unless it is disabled,
-// hidden or minimised (null then).
+// `hwnd`: the modal window its family waits for, if any; else the active window when `hwnd` owns
+// it; else `hwnd` unless it is disabled, hidden or minimised (null then).
 HWND WindowForDesktopFocus(HWND hwnd);
 // The window (and its children) lose focus, capture and activation before being hidden,
 // disabled or destroyed.

@@ -133,6 +133,10 @@ TEST_F(WindowPlacementTest, TheDesktopsFocusGoesToTheModalWindowOfTheFamily)
     };
     for (const Case& c : beforeModal)
         EXPECT_EQ(zv::user::WindowForDesktopFocus(c.focused), c.expected) << c.what;
+    zv::user::ActivateTopLevel(popup, WA_ACTIVE);
+    EXPECT_EQ(zv::user::WindowForDesktopFocus(main), popup) << "the owner of the active pop-up: the pop-up";
+    EXPECT_EQ(zv::user::WindowForDesktopFocus(other), other) << "another family's window: itself";
+    zv::user::ActivateTopLevel(main, WA_ACTIVE);
 
     zv::user::SetModalWindow(box, true);
     EnableWindow(main, FALSE);
