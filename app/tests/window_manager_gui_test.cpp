@@ -2,7 +2,8 @@
 // main window, which has no caption, moves when its background is dragged, through the window
 // manager's own move, and its preview goes along, over the skin's video frame. The preview is part
 // of the main window for the window manager: an Alt+drag on it moves the main window, it hides
-// and comes back with it, and it never has the focus (zelvante-preview-in-frame.png). Menus open
+// and comes back with it, it never has the focus, and after full screen it is back in its frame
+// (zelvante-preview-in-frame.png). Menus open
 // where the program puts them, as pop-ups the window manager leaves alone (zelvante-source-menu.png).
 #include "platform/testing/test_process.h"
 
@@ -13,9 +14,9 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
-#include "app/tests/program_screen_fixture.h" // Xlib last: its macros would spoil our headers
-#include "app/tests/window_manager_screen.h"
+#include "app/tests/program_under_openbox.h" // Xlib last: its macros would spoil our headers
 
 namespace zv::app::testing {
 namespace {
@@ -81,6 +82,17 @@ TEST_F(UnderWindowManagerTest, ThePreviewStaysInItsFrameWhateverTheWindowManager
                            [&] { XdoTool("windowactivate " + client); }, kBound))
         << "the main window and its preview did not come back in place";
     EXPECT_TRUE(mainOrNone()) << "after the restore the focus is with window " << screen->ActiveWindow();
+
+    // Full screen (a window of its own then) and back by Escape: in its frame again, drawn in the main window.
+    const std::map<Window, RECT> shown = ViewableWindows(*screen);
+    ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Button FullScreen"))));
+    EXPECT_TRUE(Eventually([&] {
+        const std::vector<RECT> added = NewWindows(*screen, shown);
+        return added.size() == 1 && SamePlace(added[0], RECT{0, 0, 1280, 1024}) && PictureOnScreen();
+    }, {}, kBound)) << "the preview never covered the screen";
+    ASSERT_TRUE(XdoTool("key Escape"));
+    EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, shown).empty() && Placed(); }, {}, kBound))
+        << "after full screen the preview is not back in its frame";
 
     KeepPicture(*screen, main, "zelvante-preview-in-frame.png");
 }
