@@ -1,0 +1,78 @@
+// The program playing the test camera under a window manager (openbox) on the test's X screen,
+// and where the preview shows, as the screen shows it. Included last: it brings Xlib, whose macros
+// would spoil headers after it.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/tests/program_screen_fixture.h"
+#include "app/tests/window_manager_screen.h"
+
+namespace zv::app::testing {
+
+// The program playing the test camera, its main window shown, then openbox started on the screen,
+// which frames it: the preview over the skin's video frame.
+class ProgramUnderOpenboxTest : public ProgramOnScreenTest {
+public:
+    static constexpr auto kBound = std::chrono::seconds(15);
+
+protected:
+    void SetUp() override
+    {
+        ProgramOnScreenTest::SetUp();
+        if (!Ready())
+            return;
+        m_copy = &NewCopy();
+        ASSERT_TRUE(m_copy->Start({"/play"}));
+        ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed";
+        m_client = MainXWindows(*screen).at(0);
+        ASSERT_TRUE(m_windowManager.Start(zv::testing::CleanEnvironment(), m_copy->Machine().Root() + "/openbox"))
+            << m_windowManager.Output();
+        const auto framed = [&] { return ParentOf(*screen, m_client) != screen->Root() && Placed(); };
+        ASSERT_TRUE(zv::user::gtk::test::Eventually(framed, {}, kBound)) << m_windowManager.Output();
+    }
+    void TearDown() override
+    {
+        ProgramOnScreenTest::TearDown();
+        m_windowManager.Stop();
+    }
+
+    // Whether the main window shows, and the preview exactly over the skin's video frame in it, as
+    // the screen shows them: the camera's bars along the frame's top row, nothing bright of the
+    // picture in a ring just outside the frame (the skin is dark there).
+    bool Placed()
+    {
+        main = screen->PlaceOf(m_client);
+        if (main.right == 0)
+            return false;
+        const RECT frame = OnScreen("Frame Video");
+        const auto top = screen->Capture(RECT{frame.left, frame.top, frame.right, frame.top + 3});
+        if (!top || !ShowsColourBars(Pixels(*top)))
+            return false;
+        constexpr int kRing = 3;
+        const RECT ring[] = {{frame.left - kRing, frame.top - kRing, frame.right + kRing, frame.top},
+                             {frame.left - kRing, frame.bottom, frame.right + kRing, frame.bottom + kRing},
+                             {frame.left - kRing, frame.top, frame.left, frame.bottom},
+                             {frame.right, frame.top, frame.right + kRing, frame.bottom}};
+        for (const RECT& side : ring) {
+            for (const COLORREF c : Colours(*screen, side))
+                if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) > 150)
+                    return false;
+        }
+        return true;
+    }
+
+    // Whether the screen shows the camera's bars anywhere.
+    bool PictureOnScreen() const
+    {
+        const auto picture = screen->Capture(RECT{0, 0, 1280, 1024});
+        return picture && ShowsColourBars(Pixels(*picture));
+    }
+
+    OpenboxOnScreen m_windowManager;
+    ProgramCopy* m_copy = nullptr;
+    Window m_client = 0; // the main window
+};
+
+} // namespace zv::app::testing
