@@ -24,11 +24,21 @@ protected:
         if (!Ready())
             return;
         m_copy = &NewCopy();
-        ASSERT_TRUE(m_copy->Start({"/play"}));
-        ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed";
-        m_client = MainXWindows(*screen).at(0);
-        ASSERT_TRUE(m_windowManager.Start(zv::testing::CleanEnvironment(), m_copy->Machine().Root() + "/openbox"))
-            << m_windowManager.Output();
+        const auto startWindowManager = [&] {
+            ASSERT_TRUE(m_windowManager.Start(zv::testing::CleanEnvironment(), m_copy->Machine().Root() + "/openbox"))
+                << m_windowManager.Output();
+        };
+        if (m_windowManagerFirst) {
+            startWindowManager();
+            ASSERT_TRUE(m_copy->Start({"/play"}));
+            const auto managed = [&] { return (m_client = screen->ManagedNamed("Zelvante")) != 0; };
+            ASSERT_TRUE(zv::user::gtk::test::Eventually(managed, {}, kBound)) << "the main window never showed";
+        } else {
+            ASSERT_TRUE(m_copy->Start({"/play"}));
+            ASSERT_TRUE(WaitForMainWindow()) << "the main window never showed";
+            m_client = MainXWindows(*screen).at(0);
+            startWindowManager();
+        }
         const auto framed = [&] { return ParentOf(*screen, m_client) != screen->Root() && Placed(); };
         ASSERT_TRUE(zv::user::gtk::test::Eventually(framed, {}, kBound)) << m_windowManager.Output();
     }
@@ -70,6 +80,9 @@ protected:
         return picture && ShowsColourBars(Pixels(*picture));
     }
 
+    // Set before SetUp: the window manager runs before the program starts, as on a desktop (else it
+    // comes to the program's windows already shown).
+    bool m_windowManagerFirst = false;
     OpenboxOnScreen m_windowManager;
     ProgramCopy* m_copy = nullptr;
     Window m_client = 0; // the main window
