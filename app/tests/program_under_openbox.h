@@ -11,8 +11,8 @@
 
 namespace zv::app::testing {
 
-// The program playing the test camera, its main window shown, then openbox started on the screen,
-// which frames it: the preview over the skin's video frame.
+// The program playing the test camera under openbox, which frames its main window: the preview
+// over the skin's video frame. Openbox starts once the main window shows, or first.
 class ProgramUnderOpenboxTest : public ProgramOnScreenTest {
 public:
     static constexpr auto kBound = std::chrono::seconds(15);
