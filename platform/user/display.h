@@ -26,6 +26,7 @@ struct TopLevelPlacement {
     bool toolWindow = false; // WS_EX_TOOLWINDOW: a menu, a tooltip
     bool captioned = false; // WS_CAPTION: the desktop frames it
     bool sizable = false;   // WS_THICKFRAME: the user may resize it
+    bool systemMenu = false; // WS_SYSMENU: the user may minimise, move or close it as a window
     HWND owner = nullptr;
     std::string caption;
 };

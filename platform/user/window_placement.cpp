@@ -126,6 +126,7 @@ void UpdateDisplay()
             placement.toolWindow = (record->exStyle & WS_EX_TOOLWINDOW) != 0;
             placement.captioned = (record->style & WS_CAPTION) == WS_CAPTION;
             placement.sizable = (record->style & WS_THICKFRAME) != 0;
+            placement.systemMenu = (record->style & WS_SYSMENU) != 0;
             placement.owner = record->parent;
             placement.caption = record->text;
             placements.push_back(std::move(placement));

@@ -32,8 +32,9 @@ std::map<HWND, Inlay> InlaidPopUps(const std::vector<TopLevelPlacement>& topFirs
         const TopLevelPlacement& popUp = *it;
         const auto owner = byWindow.find(popUp.owner);
         // A topmost pop-up (a menu, a tooltip) stays above every window, which one drawn inside
-        // its owner cannot.
-        if (!popUp.visible || popUp.captioned || popUp.topmost || owner == byWindow.end())
+        // its owner cannot; one with a system menu (a skinned browser window) is a window the
+        // user minimises, moves and closes as such.
+        if (!popUp.visible || popUp.captioned || popUp.topmost || popUp.systemMenu || owner == byWindow.end())
             continue;
         // A minimised owner keeps its pop-ups inside: they hide with it.
         if (!owner->second->visible && !owner->second->minimised)

@@ -20,8 +20,8 @@ struct Inlay {
 };
 
 // The pop-ups among `topFirst` (as Arrange hands them) to draw inside a host, each with its host:
-// the owner, or the owner's own host. A shown, captionless, not topmost pop-up of a shown owner
-// goes in when it lies wholly inside that host. One already in (`before`) that has not moved stays
+// the owner, or the owner's own host. A shown pop-up of a shown owner, without caption, system menu
+// or topmost place, goes in when it lies wholly inside that host. One already in (`before`) that has not moved stays
 // while it still overlaps the host: the desktop moved the host, and the program has yet to move
 // the pop-up along.
 std::map<HWND, Inlay> InlaidPopUps(const std::vector<TopLevelPlacement>& topFirst, const std::map<HWND, Inlay>& before);

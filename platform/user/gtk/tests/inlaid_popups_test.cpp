@@ -44,6 +44,12 @@ TopLevelPlacement Topmost(TopLevelPlacement placement)
     return placement;
 }
 
+TopLevelPlacement WithSystemMenu(TopLevelPlacement placement)
+{
+    placement.systemMenu = true;
+    return placement;
+}
+
 TopLevelPlacement Captioned(TopLevelPlacement placement)
 {
     placement.captioned = true;
@@ -68,6 +74,8 @@ TEST(InlaidPopUpsTest, AFramelessPopUpOverItsShownOwnerIsDrawnInsideIt)
         {"reaching past the owner's edge", {PopUp(kMenu, kMain, RECT{900, 700, 1100, 900}), Main()}, {}, kMenu, nullptr},
         {"full screen", {PopUp(kPreview, kMain, screen), Main()}, {{kPreview, Inlay{kMain, kFrame}}}, kPreview, nullptr},
         {"hidden", {PopUp(kPreview, kMain, kFrame, false), Main()}, {}, kPreview, nullptr},
+        {"with a system menu (a skinned window)",
+         {WithSystemMenu(PopUp(kPreview, kMain, kFrame)), Main()}, {}, kPreview, nullptr},
         {"topmost (a menu)", {Topmost(PopUp(kMenu, kMain, RECT{110, 130, 300, 400})), Main()}, {}, kMenu, nullptr},
         {"captioned (a dialog)", {Captioned(PopUp(kPreview, kMain, kFrame)), Main()}, {}, kPreview, nullptr},
         {"not owned", {PopUp(kPreview, nullptr, kFrame), Main()}, {}, kPreview, nullptr},
