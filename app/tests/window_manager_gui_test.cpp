@@ -3,15 +3,21 @@
 // manager's own move, and its preview goes along, over the skin's video frame. The preview is part
 // of the main window for the window manager: an Alt+drag on it moves the main window, it hides
 // and comes back with it, it never has the focus, and after full screen it is back in its frame
-// (zelvante-preview-in-frame.png). Menus open
-// where the program puts them, as pop-ups the window manager leaves alone (zelvante-source-menu.png).
+// (zelvante-preview-in-frame.png). Menus open where the program puts them, as pop-ups the window
+// manager leaves alone (zelvante-source-menu.png); a menu label looks as before once its menu is
+// gone and the pointer rests on the preview. The snapshot manager a snapshot mode brings up comes
+// to the front, also when the main window lay over it.
 #include "platform/testing/test_process.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -120,6 +126,104 @@ TEST_F(UnderWindowManagerTest, TheSourceMenuOpensUnderItsButtonUnmanaged)
     KeepPicture(*screen, Union(main, place), "zelvante-source-menu.png");
     ASSERT_TRUE(XdoTool("key Escape"));
     EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, {}, kBound)) << "the menu stayed";
+}
+
+// The Options label looks as it did before its menu opened once the menu is gone, closed by a
+// chosen item or by Escape, with the pointer away from it (over the preview).
+TEST_F(UnderWindowManagerTest, TheMenuLabelLooksAsBeforeOnceItsMenuIsGone)
+{
+    constexpr int kSnapshotModeItem = 6, kOffItem = 0; // of Options, of its Snapshot mode menu
+    const RECT label = OnScreen("Menu Options");
+    const RECT video = OnScreen("Frame Video");
+    const POINT rest{(video.left + video.right) / 2, (video.top + video.bottom) / 2};
+    ASSERT_TRUE(XdoTool(PointerTo(rest)));
+    // Once it is drawn and stays as it is.
+    std::vector<COLORREF> atRest;
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<COLORREF> first = Colours(*screen, label);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        atRest = Colours(*screen, label);
+        return !atRest.empty() && atRest == first;
+    }, {}, kBound));
+    for (const bool byItem : {true, false}) {
+        SCOPED_TRACE(byItem ? "closed by an item" : "closed by Escape");
+        const std::map<Window, RECT> before = ViewableWindows(*screen);
+        const RECT options = OpenMenu("Menu Options", before);
+        ASSERT_GT(options.bottom, options.top);
+        ASSERT_TRUE(XdoTool(PointerTo(MenuItem(options, kSnapshotModeItem))));
+        std::vector<RECT> shown;
+        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; }, {}, kBound));
+        const RECT modes = SamePlace(shown[0], options) ? shown[1] : shown[0];
+        if (byItem) {
+            ASSERT_TRUE(XdoTool(ClickAt(MenuItem(modes, kOffItem))));
+        } else {
+            ASSERT_TRUE(XdoTool(PointerTo(MenuItem(modes, kOffItem)) + " key Escape key Escape"));
+        }
+        ASSERT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, {}, kBound)) << "the menus stayed";
+        ASSERT_TRUE(XdoTool(PointerTo(rest)));
+        EXPECT_TRUE(Eventually([&] { return Colours(*screen, label) == atRest; }, {}, kBound))
+            << "the Options label stays highlighted";
+        KeepPicture(*screen, main, byItem ? "zelvante-options-label-after-item.png" : "zelvante-options-label-after-escape.png");
+    }
+}
+
+// The snapshot manager a snapshot mode brings up comes to the front, over the main window, as the
+// window manager stacks it and as the screen shows it; again when the mode takes another snapshot
+// while the main window lies over it.
+TEST_F(UnderWindowManagerTest, TheSnapshotManagerASnapshotModeBringsUpComesToTheFront)
+{
+    const auto chooseSingleSnapshot = [&] {
+        constexpr int kSnapshotModeItem = 6, kSingleItem = 1; // of Options, of its Snapshot mode menu
+        const std::map<Window, RECT> before = ViewableWindows(*screen);
+        const RECT options = OpenMenu("Menu Options", before);
+        ASSERT_GT(options.bottom, options.top);
+        ASSERT_TRUE(XdoTool(PointerTo(MenuItem(options, kSnapshotModeItem))));
+        std::vector<RECT> shown;
+        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; }, {}, kBound))
+            << "no sub-menu came up over Snapshot mode";
+        const RECT modes = SamePlace(shown[0], options) ? shown[1] : shown[0];
+        ASSERT_TRUE(XdoTool(ClickAt(MenuItem(modes, kSingleItem))));
+    };
+    chooseSingleSnapshot();
+    Window manager = 0;
+    ASSERT_TRUE(Eventually([&] { return (manager = screen->ManagedNamed("Snapshot manager")) != 0; }, {},
+                           std::chrono::seconds(30)))
+        << "the snapshot manager did not come up";
+    EXPECT_TRUE(Eventually([&] { return screen->ManagerStacksAbove(manager, m_client); }, {}, kBound))
+        << "the snapshot manager came up behind the main window";
+    // Its caption, where it lies over the main window, once the screen shows it.
+    RECT caption{};
+    std::vector<COLORREF> inFront;
+    ASSERT_TRUE(Eventually([&] {
+        const RECT place = screen->PlaceOf(manager);
+        caption = RECT{place.left + 8, place.top + 2, place.left + 160, place.top + 20};
+        inFront = Colours(*screen, caption);
+        return std::any_of(inFront.begin(), inFront.end(), [&](COLORREF c) { return c != inFront.front(); });
+    }, {}, kBound)) << "the snapshot manager's caption never showed";
+    KeepPicture(*screen, Union(main, screen->PlaceOf(manager)), "zelvante-snapshot-manager-in-front.png");
+
+    // A click on the main window's selected tab, beside the snapshot manager, puts the main window
+    // over it.
+    ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Button Tab1M"))));
+    ASSERT_TRUE(Eventually([&] { return screen->ManagerStacksAbove(m_client, manager); }, {}, kBound))
+        << "the main window did not come over the snapshot manager";
+    ASSERT_TRUE(Eventually([&] { return Colours(*screen, caption) != inFront; }, {}, kBound));
+    const std::vector<COLORREF> behind = Colours(*screen, caption);
+    KeepPicture(*screen, Union(main, screen->PlaceOf(manager)), "zelvante-snapshot-manager-behind.png");
+
+    chooseSingleSnapshot();
+    EXPECT_TRUE(Eventually([&] { return screen->ManagerStacksAbove(manager, m_client); }, {}, std::chrono::seconds(30)))
+        << "the next snapshot left the snapshot manager behind the main window";
+    EXPECT_TRUE(Eventually([&] { return Colours(*screen, caption) != behind; }, {}, kBound))
+        << "the screen shows the main window over the snapshot manager's caption";
+    KeepPicture(*screen, Union(main, screen->PlaceOf(manager)), "zelvante-snapshot-manager-in-front-again.png");
+
+    // The main program's end asks the snapshot manager to close, which then asks about the unsaved
+    // snapshots and stays: it is ended here, by its process id.
+    for (const user::WindowEntry& entry : user::TopLevelWindows()) {
+        if (entry.caption == "Snapshot manager" && entry.processId > 0)
+            kill(static_cast<pid_t>(entry.processId), SIGKILL);
+    }
 }
 
 } // namespace
