@@ -48,17 +48,6 @@ bool ShowsBars(const XScreen& screen, const RECT& area)
     return picture && ShowsColourBars(Pixels(*picture));
 }
 
-// Pixels of the dark text of an edit box (its caret alone is a few).
-std::size_t DarkPixels(const XScreen& screen, const RECT& area)
-{
-    std::size_t dark = 0;
-    for (COLORREF c : Colours(screen, area)) {
-        if (GetRValue(c) < 0x60 && GetGValue(c) < 0x60 && GetBValue(c) < 0x60)
-            ++dark;
-    }
-    return dark;
-}
-
 constexpr auto kPeerPortNumber = static_cast<std::uint16_t>(kPeerPort);
 
 constexpr COLORREF kPageBackground = RGB(0xD4, 0xD4, 0xD4);
@@ -366,14 +355,16 @@ TEST_F(PeerGuiTest, TheOwnChatLineShowsInTheChatViewAndLeavesTheInput)
     const std::size_t before = PixelsOtherThan(*screen, chat, page);
     ASSERT_TRUE(XdoTool("windowfocus --sync " + std::to_string(windowB)));
     ASSERT_TRUE(XdoTool(ClickAt(input)));
+    // The input wears the skin's colours too: its text is what differs from them (the caret aside).
+    const std::size_t empty = PixelsOtherThan(*screen, input, page);
     ASSERT_TRUE(XdoTool("type --delay 40 'Hello there'"));
-    EXPECT_TRUE(Eventually([&] { return DarkPixels(*screen, input) > 60; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, input, page) > empty + 60; }, std::chrono::seconds(10)))
         << "the typed line never showed in B's chat input";
     ASSERT_TRUE(XdoTool("key Return"));
     EXPECT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, chat, page) > before + 30; },
                            std::chrono::seconds(10)))
         << "the own chat line never showed in B's chat view";
-    EXPECT_TRUE(Eventually([&] { return DarkPixels(*screen, input) < 30; }, std::chrono::seconds(10)))
+    EXPECT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, input, page) < empty + 30; }, std::chrono::seconds(10)))
         << "the sent line stayed in B's chat input";
     KeepPicture(*screen, placeB, "zelvante-peer-b.png");
 }
