@@ -4,10 +4,12 @@
 // "Frame Video" once the ad and the video are exchanged; an Account menu command shows its page,
 // with the user's id, in the browser window, and without its server the window says why it shows
 // no page and closes by Alt+F4 and by its close button; the chat pages wear the colours of the skin
-// in use, the default dark one and the light one chosen from the Options menu. Pictures:
+// in use, the default dark one and the light one chosen from the Options menu; all the views' pages
+// run in one web process. Pictures:
 // zelvante-ad-view.png, zelvante-account-page.png, zelvante-account-page-unreachable.png,
 // zelvante-chat-dark.png, zelvante-chat-light.png in ZV_TEST_PICTURES.
 #include "app/MenuCommands.h"
+#include "app/tests/process_tree.h"
 #include "app/tests/update_test_support.h"
 #include "platform/inet/tests/inet_test_support.h"
 #include "platform/win32/registry_key.h"
@@ -28,6 +30,8 @@ using zv::inet::testing::ScriptedHttpServer;
 
 constexpr const char* kServersKey = "Software\\Kestrova\\Zelvante\\Servers";
 constexpr const char* kBrowserCaption = "Zelvante Browser";
+// The engine's web process, as the kernel names it (cut to 15 characters).
+constexpr const char* kWebProcessName = "WebKitWebProces";
 
 // A page of one colour, so the screen tells which page shows where.
 std::string ColourPage(const char* colour)
@@ -77,6 +81,7 @@ protected:
     }
 
     void Command(UINT id) const { m_program->Command(id); }
+    pid_t Pid() const { return m_program->Pid(); }
 
 private:
     ProgramCopy* m_program = nullptr;
@@ -175,6 +180,20 @@ TEST_F(HtmlViewsGuiTest, TheChatPagesWearTheColoursOfTheSkinInUse)
         EXPECT_TRUE(MostlyColour(*screen, Inner(general), background)) << skin.skinXml;
         KeepPicture(*screen, main, skin.picture);
     }
+}
+
+// The ad view, the chat views and the browser window open: their pages run in one web process of
+// the engine's, not in one each.
+TEST_F(HtmlViewsGuiTest, TheProgramsViewsShareOneWebProcess)
+{
+    EXPECT_TRUE(Eventually([&] { return MostlyColour(*screen, Inner(OnScreen("Static Ad")), RGB(255, 0, 0)); }))
+        << "the ad page never showed over \"Static Ad\"";
+    Command(kStatusCommand);
+    EXPECT_TRUE(Eventually([&] {
+        const RECT browser = screen->PlaceOfNamed(kBrowserCaption);
+        return browser.right - browser.left > 100 && MostlyColour(*screen, Inner(browser), RGB(0, 0, 255));
+    })) << "the account page never showed in the browser window";
+    EXPECT_EQ(DescendantsNamed(Pid(), kWebProcessName).size(), 1u);
 }
 
 // No server to be had: every port the program asks is closed.

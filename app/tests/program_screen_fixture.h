@@ -33,6 +33,9 @@ public:
         return m_process->Started();
     }
 
+    // The started copy's process id; -1 before.
+    pid_t Pid() const { return m_process ? m_process->Pid() : -1; }
+
     // Posts the command to the copy's main window.
     void Command(UINT id) const { ASSERT_TRUE(PostToMainWindow(WM_COMMAND, id)); }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <utility>
 
 namespace zv::browser {
@@ -82,6 +83,42 @@ WebKitWebContext* Context()
         return made;
     }();
     return context;
+}
+
+// One set of settings for every page, fixed before the first view: pages that share a web
+// process must agree on them (one that turned hardware acceleration off after it was made took the
+// shared process down).
+WebKitSettings* Settings()
+{
+    static WebKitSettings* const settings = [] {
+        WebKitSettings* made = webkit_settings_new();
+        webkit_settings_set_hardware_acceleration_policy(made, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        return made;
+    }();
+    return settings;
+}
+
+// The program's views live in one web process, which each would otherwise start for itself (some
+// 50 MB each): a view is made related to one already there. Display thread only.
+std::set<WebKitWebView*>& LiveViews()
+{
+    static std::set<WebKitWebView*> views;
+    return views;
+}
+
+WebKitWebView* NewView(WebKitUserContentManager* content)
+{
+    const std::set<WebKitWebView*>& live = LiveViews();
+    // A related view takes its context from the view it is related to.
+    GObject* made = live.empty()
+                        ? static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Context(), "settings",
+                                                             Settings(), "user-content-manager", content, nullptr))
+                        : static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", *live.begin(),
+                                                             "settings", Settings(), "user-content-manager", content,
+                                                             nullptr));
+    WebKitWebView* view = WEBKIT_WEB_VIEW(made);
+    LiveViews().insert(view);
+    return view;
 }
 
 } // namespace
@@ -178,12 +215,9 @@ void WebPage::MakeView()
     g_signal_connect(content, (std::string("script-message-received::") + kClickHandler).c_str(),
                      G_CALLBACK(&WebPageSignals::ScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler(content, kClickHandler);
-    m_view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Context(), "user-content-manager", content, nullptr));
+    m_view = NewView(content);
     g_object_unref(content); // the view holds it
     g_object_ref_sink(m_view);
-    WebKitSettings* settings = webkit_web_view_get_settings(m_view);
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&WebPageSignals::LoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(&WebPageSignals::LoadFailed), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&WebPageSignals::DecidePolicy), this);
@@ -348,6 +382,7 @@ void WebPage::CloseOnDisplay()
     if (!m_view)
         return;
     WebKitWebView* view = std::exchange(m_view, nullptr);
+    LiveViews().erase(view);
     g_signal_handlers_disconnect_by_data(view, this);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), this);
     user::gtk::UnembedView(GTK_WIDGET(view));
