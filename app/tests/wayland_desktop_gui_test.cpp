@@ -1,8 +1,9 @@
 // The main program on a Wayland session (its windows on the X screen, Xvfb in CI, as XWayland would
 // show them; the desktop a private headless sway with the real ScreenCast portal): the desktop
-// source shows the compositor's desktop in the preview, and on a desktop without the portal a
-// message box says why and the program goes on. Pictures are kept in ZV_TEST_PICTURES as
-// zelvante-wayland-desktop.png and zelvante-wayland-no-portal.png.
+// source shows the compositor's desktop in the preview, the desktop's picker belonging to the main
+// window, and on a desktop without the portal a message box says why and the program goes on.
+// Pictures are kept in ZV_TEST_PICTURES as zelvante-wayland-desktop.png and
+// zelvante-wayland-no-portal.png.
 #include "app/DlgZelvante.h"
 #include "platform/testing/bare_session_bus.h"
 #include "platform/testing/private_wayland_desktop.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -110,6 +114,58 @@ TEST_F(WaylandDesktopGuiTest, TheDesktopSourceShowsTheWaylandDesktop)
     Keep(*picture, "zelvante-wayland-desktop.png");
     // The program closes while the desktop still runs: the desktop's end would be told in a box.
     EndCopies();
+}
+
+// What the portal's Start calls on the bus were asked with, as a monitor of the bus shows them.
+class StartCalls {
+public:
+    explicit StartCalls(const std::string& busAddress)
+    {
+        const bool started = m_monitor.Start(
+            {"dbus-monitor", "--address", busAddress,
+             "type='method_call',interface='org.freedesktop.portal.ScreenCast',member='Start'"},
+            zv::testing::CleanEnvironment());
+        // A monitor first hears that it lost its own name.
+        EXPECT_TRUE(started && Eventually([&] { return m_monitor.Output().find("NameLost") != std::string::npos; },
+                                          std::chrono::seconds(10)))
+            << m_monitor.Output();
+    }
+
+    // The parent window the first Start call named; empty while none came.
+    std::optional<std::string> FirstParentWindow() const
+    {
+        // Start(session handle, parent window, options).
+        static const std::regex call(R"re(member=Start\s+object path "[^"]*"\s+string "([^"]*)")re");
+        std::smatch found;
+        const std::string output = m_monitor.Output();
+        if (!std::regex_search(output, found, call))
+            return std::nullopt;
+        return found[1].str();
+    }
+
+private:
+    zv::testing::BackgroundProcess m_monitor;
+};
+
+TEST_F(WaylandDesktopGuiTest, TheDesktopsPickerBelongsToTheMainWindow)
+{
+    if (!Ready())
+        return;
+    zv::testing::PrivateWaylandDesktop desktop(m_session);
+    ASSERT_TRUE(desktop.Start()) << desktop.Error() << "\n" << m_session.LogTail();
+    const zv::testing::EnvironmentVariables env = desktop.Environment();
+    EnterSession(env.at("WAYLAND_DISPLAY"), env.at("DBUS_SESSION_BUS_ADDRESS"));
+    const StartCalls calls(env.at("DBUS_SESSION_BUS_ADDRESS"));
+    StartOnTheDesktopSource();
+
+    const std::vector<Window> shown = MainXWindows(*screen);
+    ASSERT_EQ(shown.size(), 1u);
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "x11:%lx", shown[0]);
+    std::optional<std::string> parent;
+    EXPECT_TRUE(Eventually([&] { return (parent = calls.FirstParentWindow()).has_value(); }, std::chrono::seconds(20)))
+        << "the portal was never asked to start the screen cast";
+    EXPECT_EQ(parent.value_or("(none)"), handle);
 }
 
 TEST_F(WaylandDesktopGuiTest, WithoutThePortalAMessageSaysWhyAndTheProgramGoesOn)

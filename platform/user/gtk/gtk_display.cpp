@@ -330,7 +330,8 @@ private:
     void ChooseScreenReader()
     {
         if (IsWaylandSession()) {
-            auto reader = std::make_shared<PortalScreenReader>();
+            auto reader = std::make_shared<PortalScreenReader>(PortalScreenReader::kIdleRelease,
+                                                               [this] { return PortalHandleOfUsersWindow(); });
             gdi::SetScreenReader([reader](gdi::Surface& screen, const RECT& area) { return reader->Read(screen, area); });
             return;
         }
@@ -345,6 +346,22 @@ private:
             }
             return reader->Read(screen, area, origin);
         });
+    }
+
+    // The portal's handle ("x11:<hex id>") of the window the user works in: the active window's
+    // owner at the head of its chain (the main window, over its menus and dialogs). Empty when
+    // none of ours is active.
+    std::string PortalHandleOfUsersWindow()
+    {
+        const HWND active = GetForegroundWindow();
+        const HWND owner = active ? GetAncestor(active, GA_ROOTOWNER) : nullptr;
+        std::lock_guard lock(m_mutex);
+        const auto id = m_xIds.find(owner);
+        if (id == m_xIds.end())
+            return {};
+        char handle[32];
+        std::snprintf(handle, sizeof handle, "x11:%lx", id->second);
+        return handle;
     }
 
     // Display thread: the windows as the window system last arranged them.
@@ -370,6 +387,8 @@ private:
             if (!kept) {
                 TakeOutViews(*entry.second);
                 gtk_widget_destroy(entry.second->window);
+                std::lock_guard lock(m_mutex);
+                m_xIds.erase(entry.first);
             }
             return !kept;
         });
@@ -419,8 +438,11 @@ private:
                              return TRUE;
                          }),
                          window.get());
-        g_signal_connect(window->window, "realize", G_CALLBACK(+[](GtkWidget*, DesktopWindow* shown) {
-                             static_cast<GtkDisplay*>(shown->desktop)->ApplyCursorTo(*shown);
+        g_signal_connect(window->window, "realize", G_CALLBACK(+[](GtkWidget* widget, DesktopWindow* shown) {
+                             auto* self = static_cast<GtkDisplay*>(shown->desktop);
+                             self->ApplyCursorTo(*shown);
+                             std::lock_guard lock(self->m_mutex);
+                             self->m_xIds[shown->hwnd] = gdk_x11_window_get_xid(gtk_widget_get_window(widget));
                          }),
                          window.get());
         ConnectInput(*window, m_worker);
@@ -803,6 +825,7 @@ private:
     // Under m_mutex: what window threads handed over.
     std::vector<TopLevelPlacement> m_placements;
     std::map<HWND, std::unique_ptr<PresentedPixels>> m_presented;
+    std::map<HWND, unsigned long> m_xIds; // the X windows of those on the desktop
     HCURSOR m_cursor = nullptr;
     RECT m_screen{};
     RECT m_workArea{};

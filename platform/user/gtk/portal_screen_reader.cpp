@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <utility>
 
 namespace zv::user::gtk {
 
@@ -34,7 +35,10 @@ void FollowSize(int width, int height)
 
 } // namespace
 
-PortalScreenReader::PortalScreenReader(std::chrono::milliseconds idleRelease) : m_idleRelease(idleRelease) {}
+PortalScreenReader::PortalScreenReader(std::chrono::milliseconds idleRelease, std::function<std::string()> parentWindow)
+    : m_idleRelease(idleRelease), m_parentWindow(std::move(parentWindow))
+{
+}
 
 PortalScreenReader::~PortalScreenReader()
 {
@@ -111,7 +115,8 @@ bool PortalScreenReader::Asked()
     const std::string token = profile.GetProfileString(kScreenCastSection, kRestoreTokenEntry);
     ScreenCastGrant grant;
     std::string error;
-    std::unique_ptr<ScreenCastPortal> portal = ScreenCastPortal::Open(token, m_abandon, grant, error);
+    const std::string parent = m_parentWindow ? m_parentWindow() : std::string();
+    std::unique_ptr<ScreenCastPortal> portal = ScreenCastPortal::Open(token, parent, m_abandon, grant, error);
     std::unique_ptr<PipeWireScreenStream> stream;
     if (portal) {
         if (!grant.restoreToken.empty() && grant.restoreToken != token)

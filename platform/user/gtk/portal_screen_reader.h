@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,7 +40,10 @@ public:
     // the restore token, so the desktop need not ask its user).
     static constexpr std::chrono::milliseconds kIdleRelease{10000};
 
-    explicit PortalScreenReader(std::chrono::milliseconds idleRelease = kIdleRelease);
+    // `parentWindow` names, when asked, the window the desktop's picker belongs to (the portal's
+    // handle, "x11:<hex id>"; empty for none).
+    explicit PortalScreenReader(std::chrono::milliseconds idleRelease = kIdleRelease,
+                                std::function<std::string()> parentWindow = {});
     // Abandons a question still open and ends the sharing.
     ~PortalScreenReader();
     PortalScreenReader(const PortalScreenReader&) = delete;
@@ -62,6 +66,7 @@ private:
     void Fail(const std::string& reason); // under m_mutex
 
     const std::chrono::milliseconds m_idleRelease;
+    const std::function<std::string()> m_parentWindow;
     std::mutex m_mutex; // guards what follows
     std::condition_variable m_wake;
     State m_state = State::Idle;

@@ -58,6 +58,7 @@ struct ScreenCastPortal::Session {
     std::string sender; // our unique name as request paths spell it
     unsigned tokens = 0;
     std::string handle; // the portal's session object, once created
+    std::string parentWindow; // what the picker belongs to
 
     ~Session()
     {
@@ -210,8 +211,9 @@ struct ScreenCastPortal::Session {
     }
 };
 
-std::unique_ptr<ScreenCastPortal> ScreenCastPortal::Open(const std::string& restoreToken, const std::atomic<bool>& abandon,
-                                                         ScreenCastGrant& grant, std::string& error)
+std::unique_ptr<ScreenCastPortal> ScreenCastPortal::Open(const std::string& restoreToken, const std::string& parentWindow,
+                                                         const std::atomic<bool>& abandon, ScreenCastGrant& grant,
+                                                         std::string& error)
 {
     auto session = std::make_unique<Session>();
     // The answers' signals are dispatched on this thread, in the session's own context.
@@ -222,6 +224,7 @@ std::unique_ptr<ScreenCastPortal> ScreenCastPortal::Open(const std::string& rest
     } threadContext(session->context);
     if (!session->Connect(error))
         return nullptr;
+    session->parentWindow = parentWindow;
     const guint32 version = session->Version(error);
     if (version == 0)
         return nullptr;
@@ -263,7 +266,7 @@ std::unique_ptr<ScreenCastPortal> ScreenCastPortal::Open(const std::string& rest
         Response response;
         g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
         if (session->Request("Start", [](const Session& s, GVariant* o) {
-                return g_variant_new("(os@a{sv})", s.handle.c_str(), "", o);
+                return g_variant_new("(os@a{sv})", s.handle.c_str(), s.parentWindow.c_str(), o);
             }, &options, kChoiceTime, abandon, response, error) != Answer::Granted)
             return nullptr;
         GVariant* streams = response.results ? g_variant_lookup_value(response.results, "streams", G_VARIANT_TYPE("a(ua{sv})"))

@@ -24,11 +24,13 @@ struct ScreenCastGrant {
 class ScreenCastPortal {
 public:
     // Asks the portal for a screen cast, passing `restoreToken` (when not empty) so that the desktop
-    // need not ask its user again. Blocks until the desktop has answered (its picker may be on
-    // the screen) or `abandon` turns true. Null with `error` saying why in words a person reads:
-    // no portal, refused, failed.
-    static std::unique_ptr<ScreenCastPortal> Open(const std::string& restoreToken, const std::atomic<bool>& abandon,
-                                                  ScreenCastGrant& grant, std::string& error);
+    // need not ask its user again; its picker belongs to `parentWindow` (the portal's handle of a
+    // window, "x11:<hex id>"; empty for none). Blocks until the desktop has answered (its picker
+    // may be on the screen) or `abandon` turns true. Null with `error` saying why in words a person
+    // reads: no portal, refused, failed.
+    static std::unique_ptr<ScreenCastPortal> Open(const std::string& restoreToken, const std::string& parentWindow,
+                                                  const std::atomic<bool>& abandon, ScreenCastGrant& grant,
+                                                  std::string& error);
     ~ScreenCastPortal();
     ScreenCastPortal(const ScreenCastPortal&) = delete;
     ScreenCastPortal& operator=(const ScreenCastPortal&) = delete;
