@@ -99,11 +99,12 @@ WebKitSettings* Settings()
 }
 
 // The program's views live in one web process, which each would otherwise start for itself (some
-// 50 MB each): a view is made related to one already there. Display thread only.
+// 50 MB each): a view is made related to one already there. Display thread only; never destroyed,
+// as the display thread closes views after the program's static objects are gone.
 std::set<WebKitWebView*>& LiveViews()
 {
-    static std::set<WebKitWebView*> views;
-    return views;
+    static auto* const views = new std::set<WebKitWebView*>;
+    return *views;
 }
 
 WebKitWebView* NewView(WebKitUserContentManager* content)
