@@ -166,6 +166,8 @@ TEST_F(WaylandDesktopGuiTest, TheDesktopsPickerBelongsToTheMainWindow)
     EXPECT_TRUE(Eventually([&] { return (parent = calls.FirstParentWindow()).has_value(); }, std::chrono::seconds(20)))
         << "the portal was never asked to start the screen cast";
     EXPECT_EQ(parent.value_or("(none)"), handle);
+    // The program closes while the desktop still runs: the desktop's end would be told in a box.
+    EndCopies();
 }
 
 TEST_F(WaylandDesktopGuiTest, WithoutThePortalAMessageSaysWhyAndTheProgramGoesOn)
