@@ -23,6 +23,18 @@ constexpr UINT kPageNewsMessage = WM_USER + 0x0B01;
 constexpr UINT_PTR kFollowTimer = 1;
 constexpr UINT kFollowPeriodMs = 200;
 
+// Whether the window shows as far as the windows between it and its top-level window go. The
+// top-level window's own showing is the desktop window's, which takes the page along at once (the
+// page shown only at the next follow took a click meant for it on the window shown).
+bool ShownInside(HWND window, HWND top)
+{
+    for (HWND at = window; at && at != top; at = GetParent(at)) {
+        if (!(GetWindowLongA(at, GWL_STYLE) & WS_VISIBLE))
+            return false;
+    }
+    return true;
+}
+
 LRESULT CALLBACK BrowserWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 bool IsAbsent(const VARIANT* v)
@@ -227,7 +239,7 @@ public:
         GetWindowRect(top, &topRect);
         const RECT place{own.left - topRect.left, own.top - topRect.top, own.right - topRect.left,
                          own.bottom - topRect.top};
-        const bool visible = IsWindowVisible(m_window) && !IsIconic(top);
+        const bool visible = ShownInside(m_window, top) && !IsIconic(top);
         if (m_placed && top == m_top && visible == m_visible && place.left == m_place.left &&
             place.top == m_place.top && place.right == m_place.right && place.bottom == m_place.bottom)
             return;
