@@ -9,7 +9,7 @@
 // zelvante-ad-view.png, zelvante-account-page.png, zelvante-account-page-unreachable.png,
 // zelvante-chat-dark.png, zelvante-chat-light.png in ZV_TEST_PICTURES.
 #include "app/MenuCommands.h"
-#include "app/tests/process_tree.h"
+#include "platform/testing/process_tree.h"
 #include "app/tests/update_test_support.h"
 #include "platform/inet/tests/inet_test_support.h"
 #include "platform/win32/registry_key.h"
@@ -30,8 +30,6 @@ using zv::inet::testing::ScriptedHttpServer;
 
 constexpr const char* kServersKey = "Software\\Kestrova\\Zelvante\\Servers";
 constexpr const char* kBrowserCaption = "Zelvante Browser";
-// The engine's web process, as the kernel names it (cut to 15 characters).
-constexpr const char* kWebProcessName = "WebKitWebProces";
 
 // A page of one colour, so the screen tells which page shows where.
 std::string ColourPage(const char* colour)
@@ -193,7 +191,7 @@ TEST_F(HtmlViewsGuiTest, TheProgramsViewsShareOneWebProcess)
         const RECT browser = screen->PlaceOfNamed(kBrowserCaption);
         return browser.right - browser.left > 100 && MostlyColour(*screen, Inner(browser), RGB(0, 0, 255));
     })) << "the account page never showed in the browser window";
-    EXPECT_EQ(DescendantsNamed(Pid(), kWebProcessName).size(), 1u);
+    EXPECT_EQ(zv::testing::DescendantsNamed(Pid(), zv::testing::kWebEngineProcess).size(), 1u);
 }
 
 // No server to be had: every port the program asks is closed.

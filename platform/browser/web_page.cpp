@@ -151,10 +151,11 @@ struct WebPageSignals {
         }
         return FALSE; // the engine's own decision
     }
+    // No finish follows for the page the process showed: the page telling why is the one to complete.
     static void ProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason, WebPage* page)
     {
         const char* uri = webkit_web_view_get_uri(view);
-        page->LoadFailed(uri ? uri : "about:blank", false, "The program that showed the page ended.");
+        page->ShowFailure(uri ? uri : "about:blank", "The program that showed the page ended.");
     }
     static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, WebPage* page)
     {

@@ -9,6 +9,7 @@
 #include "platform/browser/web_browser_control.h"
 #include "platform/browser/web_page.h"
 #include "platform/inet/tests/scripted_http_server.h"
+#include "platform/testing/process_tree.h"
 #include "platform/user/gtk/tests/gtk_desktop_fixture.h"
 #include "platform/user/gtk/tests/x_screen.h"
 #include "platform/user/testing/screenshots.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <signal.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -672,6 +674,27 @@ TEST_F(WebBrowserGuiTest, AnHtmlDialogsClicksReachItsEventMap)
 }
 
 } // namespace
+
+// The engine's web process ends under the page (a crash): the page completes as the page saying
+// so, and the next navigation loads.
+TEST_F(WebBrowserGuiTest, APageWhoseWebProcessEndsSaysSoAndTheNextOneLoads)
+{
+    ScriptedHttpServer server;
+    server.Route("first", "header=Content-Type: text/html\n\n<p>first</p>");
+    server.Route("second", "header=Content-Type: text/html\n\n<p>second</p>");
+    const std::string first = server.Url("/first");
+    ASSERT_TRUE(m_host->NavigateAndWait(first));
+    const std::vector<pid_t> engines = zv::testing::DescendantsNamed(getpid(), zv::testing::kWebEngineProcess);
+    ASSERT_EQ(engines.size(), 1u);
+    const std::size_t completed = m_host->completed.size();
+    ASSERT_EQ(kill(engines[0], SIGKILL), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_host->completed.size() > completed; }))
+        << "the page never completed after its web process ended";
+    EXPECT_EQ(m_host->completed.back(), first);
+    EXPECT_TRUE(TellsLoadFailure(m_host->BodyHtml(), first, "ended")) << m_host->BodyHtml();
+    ASSERT_TRUE(m_host->NavigateAndWait(server.Url("/second")));
+    EXPECT_NE(m_host->BodyHtml().find("second"), std::string::npos) << m_host->BodyHtml();
+}
 
 // Navigations asked for one after another on a fresh view, some before the one ahead completed:
 // the last one asked for reaches its server and is the page that shows, the view loading until

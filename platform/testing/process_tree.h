@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace zv::app::testing {
+namespace zv::testing {
+
+// The web engine's page process (WebKitGTK's), as the kernel names it: cut to 15 characters.
+inline constexpr const char* kWebEngineProcess = "WebKitWebProces";
 
 struct ProcessEntry {
     pid_t parent = 0;
@@ -61,4 +64,4 @@ inline std::vector<pid_t> DescendantsNamed(pid_t root, const std::string& name)
     return found;
 }
 
-} // namespace zv::app::testing
+} // namespace zv::testing
