@@ -13,9 +13,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -131,16 +131,20 @@ public:
             << m_monitor.Output();
     }
 
-    // The parent window the first Start call named; empty while none came.
+    // The parent window the first Start call named; none while none came.
     std::optional<std::string> FirstParentWindow() const
     {
-        // Start(session handle, parent window, options).
-        static const std::regex call(R"re(member=Start\s+object path "[^"]*"\s+string "([^"]*)")re");
-        std::smatch found;
         const std::string output = m_monitor.Output();
-        if (!std::regex_search(output, found, call))
+        const std::size_t call = output.find("member=Start");
+        // Start(session handle, parent window, options): the first string is the parent window.
+        const std::size_t open = call == std::string::npos ? call : output.find("string \"", call);
+        if (open == std::string::npos)
             return std::nullopt;
-        return found[1].str();
+        const std::size_t begin = open + std::strlen("string \"");
+        const std::size_t end = output.find('"', begin);
+        if (end == std::string::npos)
+            return std::nullopt;
+        return output.substr(begin, end - begin);
     }
 
 private:
