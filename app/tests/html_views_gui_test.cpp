@@ -226,11 +226,14 @@ TEST_F(UnreachableServerGuiTest, MyStatusSaysWhyThePageIsNotThereAndClosesByAltF
 {
     const RECT browser = OpenMyStatus();
     ASSERT_GT(browser.right, browser.left) << "the browser window never showed";
-    // The page's place tells, in text on the page, that the page could not be loaded.
-    const RECT page = BrowserElement("Browser Frame", browser);
-    EXPECT_TRUE(Eventually([&] { return PixelsOtherThan(*screen, page, RGB(255, 255, 255)) > 300; },
-                           std::chrono::seconds(40)))
-        << "the window says nothing";
+    // The page's place tells, in text on the white page, that the page could not be loaded. Its
+    // edges are left out: the frame's border is not white either, nor what lay there before the
+    // window was first drawn.
+    const RECT frame = BrowserElement("Browser Frame", browser);
+    const RECT page{frame.left + 12, frame.top + 12, frame.right - 12, frame.bottom - 12};
+    EXPECT_TRUE(Eventually([&] {
+        return MostlyColour(*screen, page, RGB(255, 255, 255)) && PixelsOtherThan(*screen, page, RGB(255, 255, 255)) > 300;
+    }, std::chrono::seconds(40))) << "the window says nothing";
     KeepPicture(*screen, browser, "zelvante-account-page-unreachable.png");
 
     // Alt+F4 with the page under the user's hand.
