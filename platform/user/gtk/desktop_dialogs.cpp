@@ -123,6 +123,25 @@ GtkWidget* FileChooser(GtkWindow* parent, OpenChooser& open)
     if (action != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER)
         AddFilters(chooser, open);
     StartAt(chooser, request, action);
+    // GTK completes a typed name in place with what the names in the folder have in common (it
+    // turns that on again each time a folder's names are loaded); the keys typed meanwhile land
+    // beside the completed text, so that a path typed whole names a folder that is not there
+    // ("/tmp/zv-v-..."). It stays off; the list of the names that match still comes up.
+    g_signal_connect(dialog, "set-focus", G_CALLBACK(+[](GtkWindow*, GtkWidget* focus, gpointer) {
+                         GtkEntryCompletion* completion =
+                             focus && GTK_IS_ENTRY(focus) ? gtk_entry_get_completion(GTK_ENTRY(focus)) : nullptr;
+                         if (!completion || g_object_get_data(G_OBJECT(completion), "zv-no-inline"))
+                             return;
+                         g_object_set_data(G_OBJECT(completion), "zv-no-inline", completion);
+                         gtk_entry_completion_set_inline_completion(completion, FALSE);
+                         g_signal_connect(completion, "notify::inline-completion",
+                                          G_CALLBACK(+[](GtkEntryCompletion* changed, GParamSpec*, gpointer) {
+                                              if (gtk_entry_completion_get_inline_completion(changed))
+                                                  gtk_entry_completion_set_inline_completion(changed, FALSE);
+                                          }),
+                                          nullptr);
+                     }),
+                     nullptr);
     if (action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
         GtkWidget* status = gtk_label_new(request.statusText.c_str());
         gtk_label_set_xalign(GTK_LABEL(status), 0);

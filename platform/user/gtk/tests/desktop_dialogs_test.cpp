@@ -19,6 +19,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <vector>
 
 #include "platform/user/gtk/tests/gtk_desktop_fixture.h"
 
@@ -36,9 +37,19 @@ using zv::user::gtk::test::XScreen;
 
 constexpr UINT kPing = WM_USER + 7;
 
+// Keeps the picture of the screen's area in ZV_TEST_PICTURES as `picture`.bmp.
+void KeepPicture(const XScreen& x, const RECT& place, const std::string& picture)
+{
+    if (const char* folder = std::getenv("ZV_TEST_PICTURES"); folder && *folder) {
+        if (auto shot = x.Capture(place))
+            zv::user::testing::WriteBmp(*shot, (fs::path(folder) / (picture + ".bmp")).string());
+    }
+}
+
 // Waits for the dialog titled `title` on the screen, keeps its picture, puts the pointer into it
 // (without a window manager the keyboard follows the pointer) and gives it the xdotool input, one
-// xdotool command line per line.
+// xdotool command line per line; a picture of it before the last line as well. False when the
+// dialog did not show, or stayed after the input (it is then cancelled by Escape).
 bool AnswerDialog(const std::string& title, const std::string& input, const std::string& picture)
 {
     XScreen x;
@@ -48,20 +59,30 @@ bool AnswerDialog(const std::string& title, const std::string& input, const std:
         return false;
     // Let GTK draw it before the picture and the keys.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (const char* folder = std::getenv("ZV_TEST_PICTURES"); folder && *folder) {
-        if (auto shot = x.Capture(place))
-            zv::user::testing::WriteBmp(*shot, (fs::path(folder) / (picture + ".bmp")).string());
-    }
+    KeepPicture(x, place, picture);
     const int midX = (place.left + place.right) / 2;
     const int midY = (place.top + place.bottom) / 2;
     if (!XdoTool("mousemove " + std::to_string(midX) + " " + std::to_string(midY)))
         return false;
-    std::istringstream lines(input);
-    for (std::string line; std::getline(lines, line);) {
-        if (!XdoTool(line))
+    std::vector<std::string> lines;
+    std::istringstream text(input);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 1 == lines.size() && i > 0)
+            KeepPicture(x, place, picture + "-answered");
+        if (!XdoTool(lines[i]))
             return false;
     }
-    return true;
+    // The input answers the dialog; one that stays is sent away (the first Escape may only close
+    // a field of it), so that the test goes on.
+    if (Eventually([&] { return x.FindNamed(title) == 0; }))
+        return true;
+    for (int press = 0; press < 3 && x.FindNamed(title) != 0; ++press) {
+        XdoTool("key Escape");
+        Eventually([&] { return x.FindNamed(title) == 0; }, {}, std::chrono::seconds(1));
+    }
+    return false;
 }
 
 class DesktopDialogsTest : public zv::user::gtk::test::GtkDesktopTest {
@@ -130,7 +151,7 @@ TEST_F(DesktopDialogsTest, FileChoosersTakeTypedNamesAndEscapeCancels)
     const std::string existing = (m_folder / "letter.txt").string();
     std::ofstream(existing) << "Dear";
     // The chooser opens in the initial folder: a typed name opens its location field, Enter takes
-    // it. (A whole typed path races with the field's completion, which eats characters.)
+    // it.
     const Case cases[] = {
         {true, "Open Nothing", "key Escape", FALSE, ""},
         {true, "Open Letter", "type --delay 60 letter.txt\nsleep 0.5\nkey Return", TRUE, existing},
@@ -269,6 +290,36 @@ TEST_F(DesktopDialogsTest, TheFolderBrowserOpensAtAFolderThatEnterChooses)
         EXPECT_TRUE(SHGetPathFromIDListA(chosen, folder));
         ILFree(chosen);
         EXPECT_EQ(fs::path(folder), selected.empty() ? fs::path(std::getenv("HOME")) : selected);
+    }
+}
+
+// A folder's path typed into the folder browser and Enter choose that folder, as a person types it
+// (a key at a time, the location field completing names meanwhile).
+TEST_F(DesktopDialogsTest, TheFolderBrowserChoosesATypedPath)
+{
+    const fs::path shown = m_folder / "shown";
+    const fs::path typed = m_folder / "typed folder" / "deeper";
+    fs::create_directories(shown);
+    fs::create_directories(typed);
+    for (const std::string& text : {typed.string(), typed.string() + "/"}) {
+        SCOPED_TRACE(text);
+        const std::string selection = shown.string();
+        char name[MAX_PATH] = {};
+        BROWSEINFOA info{};
+        info.hwndOwner = m_owner;
+        info.pszDisplayName = name;
+        info.lpszTitle = "Select a folder";
+        info.ulFlags = BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
+        info.lpfn = &SelectAtStart;
+        info.lParam = reinterpret_cast<LPARAM>(selection.c_str());
+        PIDLIST_ABSOLUTE chosen =
+            WhileAnswered("Select a folder", "type --delay 60 '" + text + "'\nsleep 0.5\nkey Return",
+                          "desktop_dialogs_folder_typed", [&] { return SHBrowseForFolderA(&info); });
+        ASSERT_NE(chosen, nullptr) << "the typed path chose nothing";
+        char folder[MAX_PATH] = {};
+        EXPECT_TRUE(SHGetPathFromIDListA(chosen, folder));
+        ILFree(chosen);
+        EXPECT_EQ(fs::path(folder), typed);
     }
 }
 
