@@ -1,5 +1,6 @@
 // The video list played file after file and the capture graph's events: what plays when a file
-// ends (after Next, after Prev, after entries are deleted), an entry that cannot be played (one
+// ends (after Next, after Prev, after entries are deleted), what the status line says of the entry
+// playing (its name and frame rate), an entry that cannot be played (one
 // box, the player stopped, the list waiting there), each event the graph reports through the
 // notify message while a video or the camera plays, the position slider following the video on
 // the frame callback's tick, and the slider moved to seek, through to a clip's real end.
