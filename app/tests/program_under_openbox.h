@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <vector>
 
 #include "app/tests/program_screen_fixture.h"
 #include "app/tests/window_manager_screen.h"
@@ -79,6 +81,21 @@ protected:
         const auto picture = screen->Capture(RECT{0, 0, 1280, 1024});
         return picture && ShowsColourBars(Pixels(*picture));
     }
+
+    // Options, then a hover on its Snapshot mode: the sub-menu's place, once it came up over the
+    // windows `before`; empty when it did not.
+    RECT OpenSnapshotModes(const std::map<Window, RECT>& before)
+    {
+        const RECT options = OpenMenu("Menu Options", before);
+        EXPECT_TRUE(XdoTool(PointerTo(MenuItem(options, kSnapshotModeItem))));
+        std::vector<RECT> shown;
+        if (!zv::user::gtk::test::Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; }, {}, kBound))
+            return RECT{};
+        return SamePlace(shown[0], options) ? shown[1] : shown[0];
+    }
+
+    // Of Options, and of its Snapshot mode menu.
+    static constexpr int kSnapshotModeItem = 6, kOffItem = 0, kSingleItem = 1;
 
     // Set before SetUp: the window manager runs before the program starts, as on a desktop (else it
     // comes to the program's windows already shown).

@@ -132,7 +132,6 @@ TEST_F(UnderWindowManagerTest, TheSourceMenuOpensUnderItsButtonUnmanaged)
 // chosen item or by Escape, with the pointer away from it (over the preview).
 TEST_F(UnderWindowManagerTest, TheMenuLabelLooksAsBeforeOnceItsMenuIsGone)
 {
-    constexpr int kSnapshotModeItem = 6, kOffItem = 0; // of Options, of its Snapshot mode menu
     const RECT label = OnScreen("Menu Options");
     const RECT video = OnScreen("Frame Video");
     const POINT rest{(video.left + video.right) / 2, (video.top + video.bottom) / 2};
@@ -148,12 +147,8 @@ TEST_F(UnderWindowManagerTest, TheMenuLabelLooksAsBeforeOnceItsMenuIsGone)
     for (const bool byItem : {true, false}) {
         SCOPED_TRACE(byItem ? "closed by an item" : "closed by Escape");
         const std::map<Window, RECT> before = ViewableWindows(*screen);
-        const RECT options = OpenMenu("Menu Options", before);
-        ASSERT_GT(options.bottom, options.top);
-        ASSERT_TRUE(XdoTool(PointerTo(MenuItem(options, kSnapshotModeItem))));
-        std::vector<RECT> shown;
-        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; }, {}, kBound));
-        const RECT modes = SamePlace(shown[0], options) ? shown[1] : shown[0];
+        const RECT modes = OpenSnapshotModes(before);
+        ASSERT_GT(modes.bottom, modes.top) << "no sub-menu came up over Snapshot mode";
         if (byItem) {
             ASSERT_TRUE(XdoTool(ClickAt(MenuItem(modes, kOffItem))));
         } else {
@@ -173,15 +168,8 @@ TEST_F(UnderWindowManagerTest, TheMenuLabelLooksAsBeforeOnceItsMenuIsGone)
 TEST_F(UnderWindowManagerTest, TheSnapshotManagerASnapshotModeBringsUpComesToTheFront)
 {
     const auto chooseSingleSnapshot = [&] {
-        constexpr int kSnapshotModeItem = 6, kSingleItem = 1; // of Options, of its Snapshot mode menu
-        const std::map<Window, RECT> before = ViewableWindows(*screen);
-        const RECT options = OpenMenu("Menu Options", before);
-        ASSERT_GT(options.bottom, options.top);
-        ASSERT_TRUE(XdoTool(PointerTo(MenuItem(options, kSnapshotModeItem))));
-        std::vector<RECT> shown;
-        ASSERT_TRUE(Eventually([&] { return (shown = NewWindows(*screen, before)).size() == 2; }, {}, kBound))
-            << "no sub-menu came up over Snapshot mode";
-        const RECT modes = SamePlace(shown[0], options) ? shown[1] : shown[0];
+        const RECT modes = OpenSnapshotModes(ViewableWindows(*screen));
+        ASSERT_GT(modes.bottom, modes.top) << "no sub-menu came up over Snapshot mode";
         ASSERT_TRUE(XdoTool(ClickAt(MenuItem(modes, kSingleItem))));
     };
     chooseSingleSnapshot();

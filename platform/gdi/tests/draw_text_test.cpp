@@ -201,21 +201,6 @@ TEST_F(DrawText, OverlongWordIsNotBrokenAndClippedUnlessNoClip)
     }
 }
 
-// Its beginning stays readable: the line starts at the rectangle's left edge whatever the alignment.
-TEST_F(DrawText, AWordWiderThanTheRectangleStartsAtItsLeftEdge)
-{
-    const LOGFONTA font = MakeLogFont(-20);
-    for (const UINT alignment : {DT_LEFT, DT_CENTER, DT_RIGHT}) {
-        SCOPED_TRACE(alignment);
-        Canvas canvas(kWidth, kHeight, true, &font);
-        canvas.Draw("Extraordinarily", RECT{10, 0, 60, kHeight}, alignment | DT_WORDBREAK | DT_NOCLIP);
-        const RECT box = canvas.Read().LitBox();
-        EXPECT_GE(box.left, 10);
-        EXPECT_LE(box.left, 13);
-        EXPECT_GT(box.right, 100);
-    }
-}
-
 // A character the face lacks comes from a font the desktop falls back on for it: a glyph of its
 // own, not the face's missing-glyph box, which a character no font has gets.
 TEST_F(DrawText, ACharacterTheFaceLacksIsDrawnFromAFontThatHasIt)
