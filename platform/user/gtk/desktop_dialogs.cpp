@@ -124,22 +124,25 @@ GtkWidget* FileChooser(GtkWindow* parent, OpenChooser& open)
         AddFilters(chooser, open);
     StartAt(chooser, request, action);
     // GTK completes a typed name in place with what the names in the folder have in common (it
-    // turns that on again each time a folder's names are loaded); the keys typed meanwhile land
-    // beside the completed text, so that a path typed whole names a folder that is not there
-    // ("/tmp/zv-v-..."). It stays off; the list of the names that match still comes up.
+    // turns that on again each time a folder's names are loaded), and pops up the names that match,
+    // taking the keyboard for the list. Keys typed meanwhile land beside the completed text or are
+    // lost, so that a path typed whole names a folder that is not there ("/tmp/zv-v-...",
+    // "/tmp/z-..."). Both stay off: a typed path is what was typed.
     g_signal_connect(dialog, "set-focus", G_CALLBACK(+[](GtkWindow*, GtkWidget* focus, gpointer) {
                          GtkEntryCompletion* completion =
                              focus && GTK_IS_ENTRY(focus) ? gtk_entry_get_completion(GTK_ENTRY(focus)) : nullptr;
-                         if (!completion || g_object_get_data(G_OBJECT(completion), "zv-no-inline"))
+                         if (!completion || g_object_get_data(G_OBJECT(completion), "zv-typed-as-is"))
                              return;
-                         g_object_set_data(G_OBJECT(completion), "zv-no-inline", completion);
-                         gtk_entry_completion_set_inline_completion(completion, FALSE);
-                         g_signal_connect(completion, "notify::inline-completion",
-                                          G_CALLBACK(+[](GtkEntryCompletion* changed, GParamSpec*, gpointer) {
-                                              if (gtk_entry_completion_get_inline_completion(changed))
-                                                  gtk_entry_completion_set_inline_completion(changed, FALSE);
-                                          }),
-                                          nullptr);
+                         g_object_set_data(G_OBJECT(completion), "zv-typed-as-is", completion);
+                         const auto keepOff = +[](GtkEntryCompletion* changed, GParamSpec*, gpointer) {
+                             if (gtk_entry_completion_get_inline_completion(changed))
+                                 gtk_entry_completion_set_inline_completion(changed, FALSE);
+                             if (gtk_entry_completion_get_popup_completion(changed))
+                                 gtk_entry_completion_set_popup_completion(changed, FALSE);
+                         };
+                         keepOff(completion, nullptr, nullptr);
+                         g_signal_connect(completion, "notify::inline-completion", G_CALLBACK(keepOff), nullptr);
+                         g_signal_connect(completion, "notify::popup-completion", G_CALLBACK(keepOff), nullptr);
                      }),
                      nullptr);
     if (action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {

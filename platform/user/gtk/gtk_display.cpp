@@ -264,6 +264,12 @@ public:
             if (GdkWindow* shown = gtk_widget_get_window(window->second->window); shown && GDK_IS_X11_WINDOW(shown))
                 now = gdk_x11_get_server_time(shown);
             gtk_window_present_with_time(GTK_WINDOW(window->second->window), now);
+            // What our own order keeps above it (its pop-ups, windows kept on top) stays above it.
+            const auto at = std::find(m_stacking.begin(), m_stacking.end(), hwnd);
+            for (auto above = at == m_stacking.end() ? at : std::next(at); above != m_stacking.end(); ++above) {
+                if (const auto kept = m_windows.find(*above); kept != m_windows.end() && kept->second)
+                    gdk_window_raise(gtk_widget_get_window(kept->second->window));
+            }
         });
     }
 
