@@ -128,6 +128,22 @@ TEST_F(UnderWindowManagerTest, TheSourceMenuOpensUnderItsButtonUnmanaged)
     EXPECT_TRUE(Eventually([&] { return NewWindows(*screen, before).empty(); }, {}, kBound)) << "the menu stayed";
 }
 
+// A click on the background is no drag: the window stays where it is, also when the pointer moves
+// on afterwards without a button held.
+TEST_F(UnderWindowManagerTest, AClickOnTheSkinsBackgroundMovesNothing)
+{
+    const std::optional<POINT> background = SkinBackgroundPoint();
+    ASSERT_TRUE(background.has_value()) << "the skin has no bare background";
+    ASSERT_TRUE(Placed());
+    const RECT before = main;
+    const POINT at{main.left + background->x, main.top + background->y};
+    ASSERT_TRUE(XdoTool(ClickAt(at) + " sleep 0.3 " + PointerTo(POINT{at.x + 60, at.y + 40}) + " sleep 0.3 " +
+                        PointerTo(POINT{at.x + 120, at.y + 80}) + " sleep 0.5"));
+    ASSERT_TRUE(Eventually([&] { return Placed(); }, {}, kBound));
+    EXPECT_TRUE(SamePlace(main, before)) << "after a click the window went from (" << before.left << "," << before.top
+                                         << ") to (" << main.left << "," << main.top << ")";
+}
+
 // The Options label looks as it did before its menu opened once the menu is gone, closed by a
 // chosen item or by Escape, with the pointer away from it (over the preview).
 TEST_F(UnderWindowManagerTest, TheMenuLabelLooksAsBeforeOnceItsMenuIsGone)

@@ -15,7 +15,9 @@
 #include "platform/win32/last_error.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zv::user {
@@ -159,7 +161,9 @@ void PaintCaption(HDC hdc, const FrameFacts& facts, COLORREF background, COLORRE
 }
 
 // The caption drag: the window follows the pointer; Escape puts it back.
-void MoveWithPointer(HWND hwnd, POINT start)
+// Moves the window with the pressed pointer from `start`; `already` is where the pointer has gone
+// meanwhile, when it has.
+void MoveWithPointer(HWND hwnd, POINT start, std::optional<POINT> already = std::nullopt)
 {
     RECT startRect{};
     if (!GetWindowRect(hwnd, &startRect))
@@ -173,17 +177,35 @@ void MoveWithPointer(HWND hwnd, POINT start)
         SetWindowPos(hwnd, nullptr, rect.left - parentOrigin.x, rect.top - parentOrigin.y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    const bool completed = FollowPress(
-        hwnd,
-        [&](POINT at) {
-            RECT rect{startRect.left + at.x - start.x, startRect.top + at.y - start.y,
-                      startRect.right + at.x - start.x, startRect.bottom + at.y - start.y};
-            SendMessageA(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&rect));
-            placeAt(rect);
-        },
-        nullptr);
+    const auto follow = [&](POINT at) {
+        RECT rect{startRect.left + at.x - start.x, startRect.top + at.y - start.y, startRect.right + at.x - start.x,
+                  startRect.bottom + at.y - start.y};
+        SendMessageA(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&rect));
+        placeAt(rect);
+    };
+    if (already)
+        follow(*already);
+    const bool completed = FollowPress(hwnd, follow, nullptr);
     if (!completed)
         placeAt(startRect);
+}
+
+// Follows the press from `start` until the pointer has moved past the drag rectangle (where it
+// went, the button still down) or the button came up first (nothing).
+std::optional<POINT> DraggedAway(HWND hwnd, POINT start)
+{
+    constexpr int kDragDistance = 4; // pixels each way that a pressed pointer may wander
+    std::optional<POINT> away;
+    FollowPress(
+        hwnd,
+        [&](POINT at) {
+            if (!away && (std::abs(at.x - start.x) > kDragDistance || std::abs(at.y - start.y) > kDragDistance)) {
+                away = at;
+                ReleaseCapture();
+            }
+        },
+        nullptr);
+    return away;
 }
 
 // A press on a caption box acts when the button comes up over the same box.
@@ -430,9 +452,16 @@ LRESULT SystemCommand(HWND hwnd, WPARAM command, LPARAM lParam)
         const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
         if (style & WS_MAXIMIZE)
             return 0;
-        // A top-level window moves as the desktop moves its windows, where it has a window manager.
-        if ((style & WS_CHILD) || !Display().BeginDesktopMove(hwnd, start))
+        if (style & WS_CHILD) {
             MoveWithPointer(hwnd, start);
+            return 0;
+        }
+        // A click is no move: a top-level window moves once the pointer, the button held, has left
+        // the drag rectangle around the press, as the desktop moves its windows where it has a
+        // window manager (it would take a click for a move and follow the pointer afterwards).
+        const std::optional<POINT> away = DraggedAway(hwnd, start);
+        if (away && !Display().BeginDesktopMove(hwnd, start))
+            MoveWithPointer(hwnd, start, away);
         return 0;
     }
     default: return 0;
