@@ -272,7 +272,9 @@ void CDlgZelvante::WriteRegistrySettings()
     WriteString("SourceName", device.m_strFriendlyName);
     WriteString("SourceDesc", device.m_strDescription);
     WriteString("SourcePath", device.m_strDevicePath);
-    WriteInt("FrameRate", m_captureGraph.GetFrameRate());
+    // A video file's graph has no camera format to read the rate from: the camera's chosen one stays.
+    const int frameRate = m_captureGraph.GetFrameRate();
+    WriteInt("FrameRate", frameRate > 0 ? frameRate : m_captureGraph.m_nFps);
     WriteInt("SnapMode", m_nSnapshotMode);
     WriteInt("AdToVideo", m_bAdVideoExchanged);
     WriteInt("LastMode", g_nSourceKind.load());

@@ -42,6 +42,7 @@ inline const std::string kDefaultSkin = std::string(ZV_SKIN_DIR) + "/Zelvante.sk
 
 class SourcesDialog : public CDlgZelvante {
 public:
+    using CDlgZelvante::WriteRegistrySettings;
     bool skinApplied = false;
 
     void Close()

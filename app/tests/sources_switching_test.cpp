@@ -105,6 +105,21 @@ TEST_F(SourceSwitchingTest, DeviceImageVideoDesktopAndBack)
     EXPECT_EQ(TextOf("Static Source"), "Test Camera");
 }
 
+// The frame rate the user chose for the camera is kept, whatever plays when the program closes: a
+// video file has no camera format to read it from.
+TEST_F(SourceSwitchingTest, TheChosenFrameRateIsKeptWhateverPlaysAtTheClose)
+{
+    dialog->SendMessage(WM_COMMAND, kFirstFrameRateCommand + 5, 0); // 30 frames a second
+    ASSERT_EQ(dialog->m_captureGraph.GetFrameRate(), 30);
+    for (const bool file : {false, true}) {
+        SCOPED_TRACE(file ? "a video file plays" : "the camera plays");
+        if (file)
+            dialog->PlayVideoFile(Movie("clip.avi").c_str());
+        dialog->WriteRegistrySettings();
+        EXPECT_EQ(g_testApp.GetProfileInt("Params", "FrameRate", -1), 30);
+    }
+}
+
 TEST_F(SourceSwitchingTest, ImageWatchShowsAChangedFileAgainOnlyWhileTheImageIsTheSource)
 {
     const std::string path = Picture("watched.bmp", 320, 240);
