@@ -266,6 +266,20 @@ int CALLBACK SelectAtStart(HWND window, UINT message, LPARAM, LPARAM data)
     return 0;
 }
 
+// The folder browser as the programs ask for it, with an edit box, selecting `selection` (none
+// when null) at the start.
+BROWSEINFOA FolderBrowserRequest(HWND owner, char* name, const char* selection)
+{
+    BROWSEINFOA info{};
+    info.hwndOwner = owner;
+    info.pszDisplayName = name;
+    info.lpszTitle = "Select a folder";
+    info.ulFlags = BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
+    info.lpfn = &SelectAtStart;
+    info.lParam = reinterpret_cast<LPARAM>(selection);
+    return info;
+}
+
 // The folder browser opens at the folder its caller selects at the start, or at the home folder
 // when it selects none (not at an empty list of recent files), and Enter chooses the folder shown.
 TEST_F(DesktopDialogsTest, TheFolderBrowserOpensAtAFolderThatEnterChooses)
@@ -276,13 +290,7 @@ TEST_F(DesktopDialogsTest, TheFolderBrowserOpensAtAFolderThatEnterChooses)
         SCOPED_TRACE(selected.empty() ? "nothing selected" : "a folder selected");
         char name[MAX_PATH] = {};
         const std::string selection = selected.string();
-        BROWSEINFOA info{};
-        info.hwndOwner = m_owner;
-        info.pszDisplayName = name;
-        info.lpszTitle = "Select a folder";
-        info.ulFlags = BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
-        info.lpfn = &SelectAtStart;
-        info.lParam = selected.empty() ? 0 : reinterpret_cast<LPARAM>(selection.c_str());
+        BROWSEINFOA info = FolderBrowserRequest(m_owner, name, selected.empty() ? nullptr : selection.c_str());
         PIDLIST_ABSOLUTE chosen = WhileAnswered("Select a folder", "key Return", "desktop_dialogs_folder",
                                                 [&] { return SHBrowseForFolderA(&info); });
         ASSERT_NE(chosen, nullptr) << "Enter chose nothing";
@@ -305,13 +313,7 @@ TEST_F(DesktopDialogsTest, TheFolderBrowserChoosesATypedPath)
         SCOPED_TRACE(text);
         const std::string selection = shown.string();
         char name[MAX_PATH] = {};
-        BROWSEINFOA info{};
-        info.hwndOwner = m_owner;
-        info.pszDisplayName = name;
-        info.lpszTitle = "Select a folder";
-        info.ulFlags = BIF_EDITBOX | BIF_VALIDATE | BIF_NEWDIALOGSTYLE;
-        info.lpfn = &SelectAtStart;
-        info.lParam = reinterpret_cast<LPARAM>(selection.c_str());
+        BROWSEINFOA info = FolderBrowserRequest(m_owner, name, selection.c_str());
         PIDLIST_ABSOLUTE chosen =
             WhileAnswered("Select a folder", "type --delay 60 '" + text + "'\nsleep 0.5\nkey Return",
                           "desktop_dialogs_folder_typed", [&] { return SHBrowseForFolderA(&info); });

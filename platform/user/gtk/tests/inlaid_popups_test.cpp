@@ -18,16 +18,6 @@ const HWND kSubMenu = Handle(4);
 constexpr RECT kMainRect{100, 100, 1100, 780};
 constexpr RECT kFrame{116, 148, 756, 628};
 
-TopLevelPlacement Main(bool visible = true, bool minimised = false)
-{
-    TopLevelPlacement main;
-    main.hwnd = kMain;
-    main.rect = kMainRect;
-    main.visible = visible;
-    main.minimised = minimised;
-    return main;
-}
-
 TopLevelPlacement PopUp(HWND hwnd, HWND owner, RECT rect, bool visible = true)
 {
     TopLevelPlacement popUp;
@@ -36,6 +26,13 @@ TopLevelPlacement PopUp(HWND hwnd, HWND owner, RECT rect, bool visible = true)
     popUp.rect = rect;
     popUp.visible = visible;
     return popUp;
+}
+
+TopLevelPlacement Main(bool visible = true, bool minimised = false)
+{
+    TopLevelPlacement main = PopUp(kMain, nullptr, kMainRect, visible);
+    main.minimised = minimised;
+    return main;
 }
 
 TopLevelPlacement Topmost(TopLevelPlacement placement)
