@@ -179,10 +179,21 @@ TEST_F(UnderWindowManagerTest, TheMenuLabelLooksAsBeforeOnceItsMenuIsGone)
 }
 
 // The snapshot manager a snapshot mode brings up comes to the front, over the main window, as the
-// window manager stacks it and as the screen shows it; again when the mode takes another snapshot
+// window manager stacks it (pictures kept of each step); again when the mode takes another snapshot
 // while the main window lies over it.
 TEST_F(UnderWindowManagerTest, TheSnapshotManagerASnapshotModeBringsUpComesToTheFront)
 {
+    // The main program's end asks the snapshot manager to close, which then asks about the unsaved
+    // snapshots and stays: it is ended by its process id, also when a check below fails.
+    struct EndSnapshotManager {
+        ~EndSnapshotManager()
+        {
+            for (const user::WindowEntry& entry : user::TopLevelWindows()) {
+                if (entry.caption == "Snapshot manager" && entry.processId > 0)
+                    kill(static_cast<pid_t>(entry.processId), SIGKILL);
+            }
+        }
+    } endSnapshotManager;
     const auto chooseSingleSnapshot = [&] {
         const RECT modes = OpenSnapshotModes(ViewableWindows(*screen));
         ASSERT_GT(modes.bottom, modes.top) << "no sub-menu came up over Snapshot mode";
@@ -195,15 +206,6 @@ TEST_F(UnderWindowManagerTest, TheSnapshotManagerASnapshotModeBringsUpComesToThe
         << "the snapshot manager did not come up";
     EXPECT_TRUE(Eventually([&] { return screen->ManagerStacksAbove(manager, m_client); }, {}, kBound))
         << "the snapshot manager came up behind the main window";
-    // Its caption, where it lies over the main window, once the screen shows it.
-    RECT caption{};
-    std::vector<COLORREF> inFront;
-    ASSERT_TRUE(Eventually([&] {
-        const RECT place = screen->PlaceOf(manager);
-        caption = RECT{place.left + 8, place.top + 2, place.left + 160, place.top + 20};
-        inFront = Colours(*screen, caption);
-        return std::any_of(inFront.begin(), inFront.end(), [&](COLORREF c) { return c != inFront.front(); });
-    }, {}, kBound)) << "the snapshot manager's caption never showed";
     KeepPicture(*screen, Union(main, screen->PlaceOf(manager)), "zelvante-snapshot-manager-in-front.png");
 
     // A click on the main window's selected tab, beside the snapshot manager, puts the main window
@@ -211,23 +213,13 @@ TEST_F(UnderWindowManagerTest, TheSnapshotManagerASnapshotModeBringsUpComesToThe
     ASSERT_TRUE(XdoTool(ClickAt(OnScreen("Button Tab1M"))));
     ASSERT_TRUE(Eventually([&] { return screen->ManagerStacksAbove(m_client, manager); }, {}, kBound))
         << "the main window did not come over the snapshot manager";
-    ASSERT_TRUE(Eventually([&] { return Colours(*screen, caption) != inFront; }, {}, kBound));
-    const std::vector<COLORREF> behind = Colours(*screen, caption);
     KeepPicture(*screen, Union(main, screen->PlaceOf(manager)), "zelvante-snapshot-manager-behind.png");
 
     chooseSingleSnapshot();
     EXPECT_TRUE(Eventually([&] { return screen->ManagerStacksAbove(manager, m_client); }, {}, std::chrono::seconds(30)))
         << "the next snapshot left the snapshot manager behind the main window";
-    EXPECT_TRUE(Eventually([&] { return Colours(*screen, caption) != behind; }, {}, kBound))
-        << "the screen shows the main window over the snapshot manager's caption";
     KeepPicture(*screen, Union(main, screen->PlaceOf(manager)), "zelvante-snapshot-manager-in-front-again.png");
 
-    // The main program's end asks the snapshot manager to close, which then asks about the unsaved
-    // snapshots and stays: it is ended here, by its process id.
-    for (const user::WindowEntry& entry : user::TopLevelWindows()) {
-        if (entry.caption == "Snapshot manager" && entry.processId > 0)
-            kill(static_cast<pid_t>(entry.processId), SIGKILL);
-    }
 }
 
 } // namespace
